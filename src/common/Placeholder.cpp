@@ -1,0 +1,1 @@
+int orvik_game_placeholder = 0;
