@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/audio/AudioClip.h"
+
+using namespace Engine;
+
+// The synthesised sounds the game plays, as committed under assets/sounds.
+TEST(GameSounds, EveryEffectIsAShortAudibleMonoClip) {
+  struct Case { const char* name; bool loops; };
+  const Case cases[] = {
+      {"button_click", false}, {"button_play", false}, {"doll_hit", false},     {"doll_drop", false},
+      {"blade_swing", false},  {"pick_up", false},     {"gunshot", false},      {"shotgun", false},
+      {"flame_loop", true},    {"acid_spray", false},  {"bow", false},          {"explosion", false},
+      {"countdown_tick", false}, {"electric_zap", false}, {"thunder", false},   {"Destruction1", false},
+      {"Destruction2", false}, {"Destruction3", false}, {"Destruction4", false}, {"music_bg", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clip = AudioClip::Load(std::string("sounds/") + c.name);
+    ASSERT_TRUE(clip);
+    const WavFile& w = clip->data();
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_TRUE(w.sampleRate == 22050 || w.sampleRate == 44100);
+    EXPECT_GT(clip->length(), 0.04f);
+    EXPECT_LT(clip->length(), 15.0f);
+    EXPECT_GT(w.Peak(), 0.3);
+    EXPECT_LT(w.Peak(), 0.99);  // no clipping
+    // Nothing starts or ends on a click; loops join without a step.
+    const double first = w.samples.front() / 32768.0, last = w.samples.back() / 32768.0;
+    if (c.loops) {
+      EXPECT_LT(std::abs(first - last), 0.05);
+    } else {
+      EXPECT_LT(std::abs(first), 0.02);
+      EXPECT_LT(std::abs(last), 0.02);
+    }
+  }
+}
