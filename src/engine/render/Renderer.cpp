@@ -153,9 +153,23 @@ void Renderer::Render() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
+  for (auto& [id, overlay] : std::vector<std::pair<int, Overlay>>(overlays_)) {
+    frame_->Bind();
+    glViewport(0, 0, frame_->width(), frame_->height());
+    overlay(*frame_);
+  }
   if (++frameCount_ % 120 == 0) PurgeMeshes();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   WritePendingShots();
+}
+
+int Renderer::AddOverlay(Overlay overlay) {
+  overlays_.emplace_back(nextOverlay_, std::move(overlay));
+  return nextOverlay_++;
+}
+
+void Renderer::RemoveOverlay(int id) {
+  std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
 }
 
 void Renderer::WritePendingShots() {

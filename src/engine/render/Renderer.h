@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,12 @@ class Renderer : public WorldSystem {
   // Copies the frame onto the window's back buffer (drawable size given).
   void PresentToScreen(int drawableWidth, int drawableHeight) const;
 
+  // Drawn over the frame after every camera and before screenshots are written (the
+  // interface). The frame's framebuffer is bound and the viewport covers it.
+  using Overlay = std::function<void(RenderTexture& frame)>;
+  static int AddOverlay(Overlay overlay);
+  static void RemoveOverlay(int id);
+
   // Uploads the mesh now when it changed since its last upload.
   GpuMesh* Prepare(const MeshPtr& mesh);
   const RenderStats& lastStats() const { return stats_; }
@@ -111,6 +118,8 @@ class Renderer : public WorldSystem {
   void PurgeMeshes();
 
   static inline Renderer* instance_ = nullptr;
+  static inline std::vector<std::pair<int, Overlay>> overlays_;
+  static inline int nextOverlay_ = 1;
   std::unique_ptr<RenderTexture> frame_;
   std::unique_ptr<RenderTexture> scene_;     // multisampled when anti-aliasing is on
   std::unique_ptr<RenderTexture> resolved_;  // scene colour as a texture
