@@ -70,8 +70,8 @@ Tween Tween::DelayedCall(float seconds, std::function<void()> fn, bool ignoreTim
   return Launch(std::move(n));
 }
 
-int Tween::Kill(std::string_view id, bool complete) { return TweenManager::Get().KillById(id, complete); }
-int Tween::Kill(const Object* target, bool complete) { return TweenManager::Get().KillByTarget(target, complete); }
+int Tween::KillById(std::string_view id, bool complete) { return TweenManager::Get().KillById(id, complete); }
+int Tween::KillByTarget(const Object* target, bool complete) { return TweenManager::Get().KillByTarget(target, complete); }
 int Tween::KillAll(bool complete) { return TweenManager::Get().KillAll(complete); }
 int Tween::ActiveCount() { return TweenManager::Get().ActiveCount(); }
 

@@ -41,8 +41,8 @@ class Tween {
 
   // Kill every tween with this id or linked to this object; returns how many. With `complete`,
   // each jumps to its end first (its completion callback runs).
-  static int Kill(std::string_view id, bool complete = false);
-  static int Kill(const Object* target, bool complete = false);
+  static int KillById(std::string_view id, bool complete = false);
+  static int KillByTarget(const Object* target, bool complete = false);
   static int KillAll(bool complete = false);
   // Top-level tweens alive (playing or paused).
   static int ActiveCount();
@@ -58,7 +58,7 @@ class Tween {
   Tween& SetTimeScale(float scale);
   Tween& SetAutoKill(bool autoKill);
   Tween& SetId(std::string id);
-  // Dies with `target` (a scene object or component) and is found by Kill(target).
+  // Dies with `target` (a scene object or component) and is found by KillByTarget.
   Tween& SetLink(const Object* target);
   Tween& OnUpdate(std::function<void()> fn);
   Tween& OnComplete(std::function<void()> fn);
