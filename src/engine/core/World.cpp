@@ -577,6 +577,7 @@ void World::Reset() {
   scenes_.push_back(std::make_unique<Scene>("Untitled"));
   active_ = scenes_.back().get();
   Time::Reset();
+  for (auto* s : impl_->systems) s->OnWorldReset();
 }
 
 }  // namespace Engine
