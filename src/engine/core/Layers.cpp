@@ -10,10 +10,6 @@ std::array<std::string, Layers::Count>& Names() {
   static std::array<std::string, Layers::Count> names = [] {
     std::array<std::string, Layers::Count> n;
     n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
     return n;
   }();
   return names;
