@@ -33,22 +33,12 @@ TweenManager& TweenManager::Get() {
   return *manager;
 }
 
-void TweenManager::CheckReset() {
-  const int64_t frame = Time::frameCount();
-  if (frame < lastFrame_) {
-    for (auto& n : active_) n->killed = true;
-    Prune();
-  }
-  lastFrame_ = frame;
-}
-
 void TweenManager::Prune() {
   if (ticking_ > 0) return;
   std::erase_if(active_, [](const std::shared_ptr<TweenNode>& n) { return n->killed || n->nested; });
 }
 
 void TweenManager::Add(std::shared_ptr<TweenNode> node) {
-  CheckReset();
   node->bornFrame = Time::frameCount();
   active_.push_back(std::move(node));
 }
@@ -100,14 +90,12 @@ int TweenManager::KillAll(bool complete) {
 }
 
 int TweenManager::ActiveCount() {
-  CheckReset();
   return static_cast<int>(std::count_if(active_.begin(), active_.end(), [](const auto& n) {
     return !n->killed && !n->nested;
   }));
 }
 
 void TweenManager::PreLateUpdate() {
-  CheckReset();
   const int64_t frame = Time::frameCount();
   const double scaled = Time::deltaTime();
   const double real = Time::unscaledDeltaTime();
@@ -132,5 +120,7 @@ void TweenManager::PreLateUpdate() {
 void TweenManager::OnObjectDestroyed(GameObject& object) { KillByTarget(&object, false); }
 
 void TweenManager::OnComponentDestroyed(Component& component) { KillByTarget(&component, false); }
+
+void TweenManager::OnWorldReset() { KillAll(false); }
 
 }  // namespace Engine

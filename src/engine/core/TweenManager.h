@@ -11,7 +11,7 @@ struct TweenNode;
 
 // Steps every running top-level tween once per frame, after Update and routines (PreLateUpdate),
 // so values set by tweens are in place for LateUpdate and rendering. It registers itself with
-// the world on first use and stays registered across World::Reset. A tween starts moving on the
+// the world on first use and stays registered across World::Reset, which kills every tween. A tween starts moving on the
 // frame after the one that created it, by that frame's scaled or real delta times its own time
 // scale. A tween linked to an object dies with it (checked when the object is destroyed and
 // again before every step, through its life token).
@@ -28,16 +28,14 @@ class TweenManager : public WorldSystem {
   void PreLateUpdate() override;
   void OnObjectDestroyed(GameObject& object) override;
   void OnComponentDestroyed(Component& component) override;
+  // Tweens belong to the world they were made in: a reset kills them all.
+  void OnWorldReset() override;
 
  private:
   TweenManager() = default;
-  // World::Reset restarts the frame counter; tweens from before it belong to a world that is
-  // gone. The world also calls KillAll on reset; this catches resets of Time alone.
-  void CheckReset();
   void Prune();
 
   std::vector<std::shared_ptr<TweenNode>> active_;
-  int64_t lastFrame_ = 0;
   int ticking_ = 0;
 };
 
