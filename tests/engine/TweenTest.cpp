@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -160,6 +161,27 @@ TEST_F(TweenTest, KillStopsCallbacksAndCanComplete) {
   EXPECT_TRUE(other.IsActive());
   Frames(20, 0.1f);
   EXPECT_EQ(completes, 2);  // the Kill(true) above and `other`
+}
+
+// A callback that holds its own tween's handle (here: to kill it) must not keep the tween and
+// its captures alive once the tween is dead.
+TEST_F(TweenTest, DeadTweensReleaseTheirCallbacks) {
+  auto captured = std::make_shared<int>(0);
+  auto self = std::make_shared<Tween>();
+  *self = Tween::Float(0, 1, 1).OnUpdate([self, captured] {
+    if (++*captured == 2) self->Kill();  // killed from inside its own callback
+  });
+  auto finished = Tween::DelayedCall(0.1f, [captured] {});
+  auto seq = TweenSequence::Create();
+  seq.AppendCallback([captured] {});
+  std::weak_ptr<Tween> watch = self;
+  self.reset();
+  EXPECT_EQ(captured.use_count(), 4);
+  Frames(5, 0.1f);
+  EXPECT_EQ(*captured, 2);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(captured.use_count(), 1);
+  EXPECT_FALSE(finished.IsActive());
 }
 
 // A sliding panel: one tween, not auto-killed, replayed to new end values and backwards.

@@ -151,6 +151,7 @@ TweenNode* Tween::Controllable(const char* what) const {
 void Tween::Kill(bool complete) {
   TweenNode* n = Controllable("Kill");
   if (!n) return;
+  TweenManager::Busy busy;
   if (complete) Complete();
   n->killed = true;
 }
@@ -170,6 +171,7 @@ void Tween::TogglePause() {
 void Tween::Restart(bool includeDelay) {
   TweenNode* n = Controllable("Restart");
   if (!n) return;
+  TweenManager::Busy busy;
   n->Rewind(includeDelay);
   if (!includeDelay) n->delayElapsed = n->delay;
   n->backwards = false;
@@ -179,6 +181,7 @@ void Tween::Restart(bool includeDelay) {
 void Tween::Rewind(bool includeDelay) {
   TweenNode* n = Controllable("Rewind");
   if (!n) return;
+  TweenManager::Busy busy;
   n->Rewind(includeDelay);
   n->playing = false;
 }
@@ -200,6 +203,7 @@ void Tween::PlayBackwards() {
 void Tween::Complete() {
   TweenNode* n = Controllable("Complete");
   if (!n) return;
+  TweenManager::Busy busy;
   if (n->loops < 0) {
     Log::Warning("Tween.Complete ignored: the tween loops forever");
     return;
@@ -214,6 +218,7 @@ void Tween::Complete() {
 void Tween::Goto(float position, bool andPlay) {
   TweenNode* n = Controllable("Goto");
   if (!n) return;
+  TweenManager::Busy busy;
   ++n->generation;
   n->delayElapsed = n->delay;
   n->Goto(std::isfinite(position) ? position : 0.0, false);
@@ -227,6 +232,7 @@ void Tween::ChangeValues4(const Vector4* start, const Vector4* end, bool snapSta
     Log::Warning("Tween.ChangeEndValue ignored: not a value tween");
     return;
   }
+  TweenManager::Busy busy;
   TweenNode& n = *node_;
   if (end) n.end = *end;
   if (start) {

@@ -20,7 +20,26 @@ void KillNode(TweenNode& n, bool complete) {
   n.killed = true;
 }
 
+// Drops what a dead tween holds: user callbacks (which may capture handles to it) and children.
+void Release(TweenNode& n) {
+  n.killed = true;
+  n.onUpdate = nullptr;
+  n.onComplete = nullptr;
+  n.callback = nullptr;
+  n.getter = nullptr;
+  n.setter = nullptr;
+  for (auto& c : n.children) Release(*c.node);
+  n.children.clear();
+}
+
 }  // namespace
+
+TweenManager::Busy::Busy() { ++Get().busy_; }
+
+TweenManager::Busy::~Busy() {
+  TweenManager& m = Get();
+  if (--m.busy_ == 0) m.Prune();
+}
 
 TweenManager& TweenManager::Get() {
   // Never destroyed: the world may outlive any static of ours at exit.
@@ -34,8 +53,11 @@ TweenManager& TweenManager::Get() {
 }
 
 void TweenManager::Prune() {
-  if (ticking_ > 0) return;
-  std::erase_if(active_, [](const std::shared_ptr<TweenNode>& n) { return n->killed || n->nested; });
+  if (busy_ > 0) return;
+  std::erase_if(active_, [](const std::shared_ptr<TweenNode>& n) {
+    if (n->killed) Release(*n);
+    return n->killed || n->nested;
+  });
 }
 
 void TweenManager::Add(std::shared_ptr<TweenNode> node) {
@@ -45,7 +67,7 @@ void TweenManager::Add(std::shared_ptr<TweenNode> node) {
 
 int TweenManager::KillById(std::string_view id, bool complete) {
   int n = 0;
-  ++ticking_;  // completion callbacks may add or kill tweens while we walk the list
+  Busy busy;  // completion callbacks may add or kill tweens while we walk the list
   for (size_t i = 0; i < active_.size(); ++i) {
     auto node = active_[i];
     if (!node->killed && !node->nested && node->id == id) {
@@ -53,15 +75,13 @@ int TweenManager::KillById(std::string_view id, bool complete) {
       ++n;
     }
   }
-  --ticking_;
-  Prune();
   return n;
 }
 
 int TweenManager::KillByTarget(const Object* target, bool complete) {
   if (!target) return 0;
   int n = 0;
-  ++ticking_;
+  Busy busy;
   for (size_t i = 0; i < active_.size(); ++i) {
     auto node = active_[i];
     if (!node->killed && !node->nested && node->target == target) {
@@ -69,14 +89,12 @@ int TweenManager::KillByTarget(const Object* target, bool complete) {
       ++n;
     }
   }
-  --ticking_;
-  Prune();
   return n;
 }
 
 int TweenManager::KillAll(bool complete) {
   int n = 0;
-  ++ticking_;
+  Busy busy;
   for (size_t i = 0; i < active_.size(); ++i) {
     auto node = active_[i];
     if (!node->killed && !node->nested) {
@@ -84,8 +102,6 @@ int TweenManager::KillAll(bool complete) {
       ++n;
     }
   }
-  --ticking_;
-  Prune();
   return n;
 }
 
@@ -99,7 +115,7 @@ void TweenManager::PreLateUpdate() {
   const int64_t frame = Time::frameCount();
   const double scaled = Time::deltaTime();
   const double real = Time::unscaledDeltaTime();
-  ++ticking_;
+  Busy busy;
   // Indexing, not iterators: callbacks may start new tweens (they wait for the next frame).
   for (size_t i = 0; i < active_.size(); ++i) {
     std::shared_ptr<TweenNode> node = active_[i];
@@ -113,8 +129,6 @@ void TweenManager::PreLateUpdate() {
     }
     node->Advance((node->ignoreTimeScale ? real : scaled) * node->timeScale);
   }
-  --ticking_;
-  Prune();
 }
 
 void TweenManager::OnObjectDestroyed(GameObject& object) { KillByTarget(&object, false); }

@@ -19,6 +19,16 @@ class TweenManager : public WorldSystem {
  public:
   static TweenManager& Get();
 
+  // Held while tween code runs user callbacks: killed tweens are only dropped (and their
+  // callbacks released, which breaks handle cycles through captures) once none runs.
+  class Busy {
+   public:
+    Busy();
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+  };
+
   void Add(std::shared_ptr<TweenNode> node);
   int KillById(std::string_view id, bool complete);
   int KillByTarget(const Object* target, bool complete);
@@ -36,7 +46,7 @@ class TweenManager : public WorldSystem {
   void Prune();
 
   std::vector<std::shared_ptr<TweenNode>> active_;
-  int ticking_ = 0;
+  int busy_ = 0;
 };
 
 }  // namespace Engine
