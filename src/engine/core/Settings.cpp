@@ -82,10 +82,10 @@ void MoveAside(const fs::path& file, const char* why) {
   std::error_code ec;
   fs::rename(file, aside, ec);
   if (ec) {
-    Log::Warningf("Settings file {} ({}); could not move it aside: {}; starting empty", file.string(), why,
+    Log::Warningf("Settings file {} {}; could not move it aside: {}; starting empty", file.string(), why,
                   ec.message());
   } else {
-    Log::Warningf("Settings file {} ({}); kept as {}; starting empty", file.string(), why, aside.string());
+    Log::Warningf("Settings file {} {}; kept as {}; starting empty", file.string(), why, aside.string());
   }
 }
 

@@ -20,6 +20,15 @@ struct TweenNode;
 // Replayable tweens (sliding panels) turn auto-kill off and are driven with Restart,
 // PlayForward, PlayBackwards, Rewind and ChangeEndValue.
 //
+// Typical uses:
+//   Tween::Float(1, 0, fade, [mat](float v) { mat->SetFloat("_Fade", v); }).SetLink(this)
+//       .OnComplete([this] { World::Destroy(gameObject()); });
+//   Tween::DelayedCall(3, [this] { tooltip->SetActive(false); }).SetLink(tooltip);  // real time
+//   auto seq = TweenSequence::Create();
+//   seq.Append(Tween::Float(0, 1, t, turn).OnComplete(keep)).AppendInterval(0.02f).AppendCallback(end);
+//   slide = Tween::ToVector(get, set, posShowAll, 0.3f).SetAutoKill(false).SetLink(panel);
+//   slide.ChangeEndValue(posHideAll, true); slide.Restart();
+//
 // Setters return the handle for chaining; they may be called before or while the tween runs.
 // A tween placed inside a sequence is driven by the sequence: its own delay becomes its start
 // offset, its time settings and link are ignored, and its play controls log a warning.
