@@ -10,7 +10,8 @@ namespace Engine {
 // Callbacks run in timeline order (items at the same position in the order they were added);
 // nested tweens run their own ease and callbacks. The layout is fixed once the sequence first
 // plays: later additions are refused with a warning. A tween can sit in one sequence only, must
-// not have played yet and must not loop forever.
+// not have played yet and must not loop forever; set its duration and loops before adding it
+// (the sequence measures it then).
 class TweenSequence : public Tween {
  public:
   TweenSequence() = default;
