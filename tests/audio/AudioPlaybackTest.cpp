@@ -186,7 +186,7 @@ TEST(AudioWaveOutput, WritesAnAudibleFileWithoutADevice) {
 TEST(AudioClipLoading, BadFilesLogAndGiveNothing) {
   LogCapture log;
   EXPECT_EQ(AudioClip::Load("sounds/no_such_sound"), nullptr);
-  EXPECT_TRUE(log.ContainsSubstring("Audio clip sounds/no_such_sound: cannot open"));
+  EXPECT_TRUE(log.Contains("Audio clip sounds/no_such_sound: no such asset"));
   const auto junk = std::filesystem::path(ORVIK_BINARY_DIR) / "junk.wav";
   { std::ofstream(junk) << "RIFF....WAVEjunk"; }
   EXPECT_EQ(AudioClip::LoadFile(junk), nullptr);

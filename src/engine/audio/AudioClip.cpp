@@ -2,11 +2,11 @@
 
 #include <AL/al.h>
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -25,10 +25,7 @@ AudioClip::~AudioClip() {
     AudioSystem::Get().ReleaseBuffer(buffer_);
 }
 
-std::filesystem::path AudioClip::AssetRoot() {
-  if (const char* env = std::getenv("ORVIK_ASSETS"); env && *env) return env;
-  return "assets";
-}
+std::filesystem::path AudioClip::AssetRoot() { return Assets::Root(); }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& assetPath) {
   std::string key = assetPath;
@@ -36,8 +33,13 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& assetPath) {
   auto& cache = Cache();
   if (auto it = cache.find(key); it != cache.end())
     if (auto clip = it->second.lock()) return clip;
+  auto bytes = Assets::ReadAllBytes(key);
+  if (!bytes) {
+    Log::Errorf("Audio clip {}: no such asset", assetPath);
+    return nullptr;
+  }
   std::string why;
-  auto wav = WavFile::Load(AssetRoot() / key, &why);
+  auto wav = WavFile::Parse(*bytes, &why);
   if (!wav) {
     Log::Errorf("Audio clip {}: {}", assetPath, why);
     return nullptr;

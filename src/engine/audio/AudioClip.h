@@ -24,8 +24,7 @@ class AudioClip {
   static std::shared_ptr<AudioClip> Load(const std::string& assetPath);
   static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file);
   static std::shared_ptr<AudioClip> FromWav(std::string name, WavFile data);
-  // The asset root: $ORVIK_ASSETS, else "assets" beside the working directory.
-  static std::filesystem::path AssetRoot();
+  static std::filesystem::path AssetRoot();  // the packaged assets' root (Engine::Assets)
   static void ClearCache();
 
   const std::string& name() const { return name_; }
