@@ -1,5 +1,8 @@
 #include "ui/UiFixture.h"
 
+#include "app/ScenarioRunner.h"
+#include "app/ScenarioSteps.h"
+
 using namespace UiTest;
 
 namespace {
@@ -213,4 +216,21 @@ TEST(UiFonts, ASystemTrueTypeFontIsFound) {
   const std::string font = UiSystem::FindSystemFont();
   ASSERT_FALSE(font.empty());
   EXPECT_EQ(std::filesystem::path(font).extension(), ".ttf");
+}
+
+TEST_F(UiFixture, ScenarioUiStepPressesANamedControl) {
+  const auto* kind = Orvik::App::FindScenarioStep("ui");
+  ASSERT_TRUE(kind);
+  EXPECT_FALSE(kind->validate(nlohmann::json::parse(R"({"at": 3.0, "ui": "ButtonPlay"})")));
+  EXPECT_TRUE(kind->validate(nlohmann::json::parse(R"({"at": 3.0, "ui": 4})")));
+  EXPECT_TRUE(kind->validate(nlohmann::json::parse(R"({"at": 3.0, "ui": ""})")));
+
+  auto* t = Add<UiToggle>("ToggleSound", {0, 0}, {200, 100});
+  Frame();
+  const auto step = nlohmann::json::parse(R"({"at": 3.0, "ui": "ToggleSound"})");
+  Orvik::App::ScenarioRunner runner;
+  Orvik::App::StepContext ctx{step["ui"], step, 0, runner, {}};
+  kind->run(ctx);
+  Frames(3);
+  EXPECT_TRUE(t->isOn());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The ears of the scene, normally on the camera: the most recently enabled active listener
-// sets where positional sounds are heard from.
+// sets where positional sounds are heard from. Without one, the main camera does.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 

@@ -15,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 
 namespace Engine {
 
@@ -120,8 +121,8 @@ bool AudioSystem::Open(const AudioOpenOptions& options) {
     World::Get().AddSystem(this);
     inWorld_ = true;
   }
-  const char* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-  Log::Infof("Audio: {} at {} Hz", name ? name : "device", sampleRate_);
+  const char* kinds[] = {"device", "null", "wave-file", "loopback"};
+  Log::Infof("Audio: {} output at {} Hz", kinds[static_cast<int>(options.output)], sampleRate_);
   return true;
 }
 
@@ -292,9 +293,12 @@ void AudioSystem::ReleaseBuffer(uint32_t buffer) {
 
 void AudioSystem::UpdateListener() {
   alListenerf(AL_GAIN, std::clamp(AudioListener::volume, 0.0f, 1.0f));
-  AudioListener* l = AudioListener::Current();
-  if (!l) return;
-  const Transform& t = l->transform();
+  // The listener's object, else the main camera: the ears follow the view either way.
+  const Transform* tp = nullptr;
+  if (AudioListener* l = AudioListener::Current()) tp = &l->transform();
+  else if (Camera* cam = Camera::main()) tp = &cam->transform();
+  if (!tp) return;
+  const Transform& t = *tp;
   ALfloat p[3], orient[6];
   ToAl(t.position(), p);
   ToAl(t.forward(), orient);
