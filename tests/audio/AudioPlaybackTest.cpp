@@ -164,7 +164,10 @@ TEST(AudioWaveOutput, WritesAnAudibleFileWithoutADevice) {
   World::Get().Reset();
   const std::filesystem::path out = std::filesystem::path(ORVIK_BINARY_DIR) / "audio-wave-output.wav";
   std::filesystem::remove(out);
-  ASSERT_TRUE(AudioSystem::Get().Open({AudioOutput::WaveFile, out, 44100}));
+  AudioOpenOptions options;
+  options.output = AudioOutput::WaveFile;
+  options.waveFile = out;
+  ASSERT_TRUE(AudioSystem::Get().Open(options));
   auto* o = GameObject::Create("beep");
   auto* s = o->AddComponent<AudioSource>();
   s->clip = AudioClip::FromWav("beep", Sine(0.25f));
@@ -191,4 +194,29 @@ TEST(AudioClipLoading, BadFilesLogAndGiveNothing) {
   { std::ofstream(junk) << "RIFF....WAVEjunk"; }
   EXPECT_EQ(AudioClip::LoadFile(junk), nullptr);
   EXPECT_TRUE(log.ContainsSubstring("no format chunk"));
+}
+
+TEST(AudioCapture, PacedLoopbackMixesTheFrameClockAndKeepsIt) {
+  World::Get().Reset();
+  const auto out = std::filesystem::path(ORVIK_BINARY_DIR) / "audio-capture.wav";
+  std::filesystem::remove(out);
+  AudioOpenOptions options;
+  options.output = AudioOutput::Loopback;
+  options.paceWithFrames = true;
+  options.captureFile = out;
+  ASSERT_TRUE(AudioSystem::Get().Open(options));
+  auto* s = GameObject::Create("beep")->AddComponent<AudioSource>();
+  s->clip = AudioClip::FromWav("beep", Sine(0.1f));
+  s->Play();
+  for (int i = 0; i < 4; ++i) World::Get().Step(0.02f);
+  EXPECT_TRUE(s->isPlaying());  // 0.08 s of frames: not over yet, however fast they ran
+  for (int i = 0; i < 3; ++i) World::Get().Step(0.02f);
+  EXPECT_FALSE(s->isPlaying());
+  World::Get().Reset();
+  AudioSystem::Get().Close();
+  auto wav = WavFile::Load(out, nullptr);
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(wav->frameCount(), Frames(0.14f));
+  EXPECT_GT(wav->Rms(0, Frames(0.09f)), 0.1);
+  EXPECT_LT(wav->Peak(Frames(0.11f)), 1e-3);
 }

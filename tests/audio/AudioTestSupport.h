@@ -33,7 +33,9 @@ class LoopbackFixture : public ::testing::Test {
     Engine::Time::Reset();
     Engine::Time::timeScale = 1.0f;
     Engine::AudioListener::volume = 1.0f;
-    ASSERT_TRUE(Engine::AudioSystem::Get().Open({Engine::AudioOutput::Loopback, {}, 44100}));
+    Engine::AudioOpenOptions options;
+    options.output = Engine::AudioOutput::Loopback;
+    ASSERT_TRUE(Engine::AudioSystem::Get().Open(options));
     Engine::AudioSystem::Get().maxVoices = 32;
     listener = Engine::GameObject::Create("Main Camera");
     listener->AddComponent<Engine::AudioListener>();

@@ -1,8 +1,11 @@
-// Sound for the executable. Window runs play on the system's device; headless runs use
-// OpenAL Soft's null output, or its wave-file writer when ORVIK_AUDIO_WAV names a file (the
-// writer mixes in real time, so the file holds what played during the run's real seconds).
-// No sound device is not an error: the game runs silent.
+// Sound for the executable. Window runs play on the system's device. Headless runs use
+// OpenAL Soft's null output; ORVIK_AUDIO_WAV=FILE switches to its wave-file writer (it mixes in
+// real time, so the file holds what played during the run's real seconds); ORVIK_AUDIO=capture
+// mixes each frame's step instead (in step with the frame clock, the same on every machine)
+// and writes DIR/audio.wav. No sound device is not an error: the game runs silent.
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "app/AppModule.h"
 #include "engine/audio/AudioSystem.h"
@@ -15,7 +18,12 @@ namespace {
 bool Start(const AppConfig& config) {
   Engine::AudioOpenOptions options;
   const char* wav = std::getenv("ORVIK_AUDIO_WAV");
-  if (wav && *wav) {
+  const char* mode = std::getenv("ORVIK_AUDIO");
+  if (config.headless && mode && std::string(mode) == "capture") {
+    options.output = Engine::AudioOutput::Loopback;
+    options.paceWithFrames = true;
+    if (!config.outDir.empty()) options.captureFile = std::filesystem::path(config.outDir) / "audio.wav";
+  } else if (wav && *wav) {
     options.output = Engine::AudioOutput::WaveFile;
     options.waveFile = wav;
   } else {

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 
@@ -115,6 +116,11 @@ bool AudioSystem::Open(const AudioOpenOptions& options) {
   ALCint rate = 0;
   alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
   sampleRate_ = rate;
+  pacedSeconds_ = 0;
+  pacedFrames_ = 0;
+  capture_ = WavFile();
+  capture_.channels = 2;
+  capture_.sampleRate = sampleRate_;
   alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
   if (!inWorld_) {
     order = 50;  // after the game's own render work, before presenting
@@ -144,6 +150,11 @@ void AudioSystem::Close() {
   if (inWorld_) {
     World::Get().RemoveSystem(this);
     inWorld_ = false;
+  }
+  if (options_.output == AudioOutput::Loopback && !options_.captureFile.empty()) {
+    std::string why;
+    if (!capture_.Save(options_.captureFile, &why)) Log::Errorf("Audio: {}", why);
+    capture_ = WavFile();
   }
   if (options_.output == AudioOutput::WaveFile && !options_.waveFile.empty()) {
     std::error_code ec;
@@ -305,6 +316,15 @@ void AudioSystem::UpdateListener() {
   ToAl(t.up(), orient + 3);
   alListenerfv(AL_POSITION, p);
   alListenerfv(AL_ORIENTATION, orient);
+}
+
+void AudioSystem::EndOfFrame() {
+  if (!context_ || options_.output != AudioOutput::Loopback || !options_.paceWithFrames) return;
+  pacedSeconds_ += Time::unscaledDeltaTime();
+  const int64_t target = std::llround(pacedSeconds_ * sampleRate_);
+  WavFile part = Render(static_cast<int>(target - pacedFrames_));
+  pacedFrames_ = target;
+  if (!options_.captureFile.empty()) capture_.samples.insert(capture_.samples.end(), part.samples.begin(), part.samples.end());
 }
 
 void AudioSystem::Render() {

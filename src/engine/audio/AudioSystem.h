@@ -28,6 +28,11 @@ struct AudioOpenOptions {
   AudioOutput output = AudioOutput::Device;
   std::filesystem::path waveFile;  // WaveFile: where the mix is written (complete on Close)
   int sampleRate = 44100;          // Loopback and WaveFile
+  // Loopback: mix each frame's real step at the end of the frame, so sounds start, end and
+  // move in step with the frame clock (deterministic headless runs)...
+  bool paceWithFrames = false;
+  // ...and keep that mix, written here (16-bit stereo WAV) on Close.
+  std::filesystem::path captureFile;
 };
 
 class AudioSystem : public WorldSystem {
@@ -65,6 +70,7 @@ class AudioSystem : public WorldSystem {
   void TrackBuffer(uint32_t buffer) { buffers_.push_back(buffer); }
 
   void Render() override;  // the world's render hook: listener and source refresh
+  void EndOfFrame() override;  // paced loopback: mixes the frame's step
 
  private:
   struct Voice {
@@ -85,6 +91,9 @@ class AudioSystem : public WorldSystem {
   std::vector<Voice> voices_;
   std::vector<uint32_t> buffers_;
   bool inWorld_ = false;
+  double pacedSeconds_ = 0;
+  int64_t pacedFrames_ = 0;
+  WavFile capture_;
 };
 
 }  // namespace Engine
