@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
 
 using namespace Engine;
 
@@ -37,4 +40,30 @@ TEST(GameSounds, EveryEffectIsAShortAudibleMonoClip) {
       EXPECT_LT(std::abs(last), 0.02);
     }
   }
+}
+
+// Templates and scenes name clips by asset path and groups by name.
+TEST(GameSounds, SourcesLoadTheirClipAndGroupFromFields) {
+  World::Get().Reset();
+  const ComponentType* type = ComponentRegistry::Find("AudioSource");
+  ASSERT_TRUE(type);
+  auto* o = GameObject::Create("gun");
+  auto* s = static_cast<AudioSource*>(o->AddComponent(type->create()));
+  FieldReadContext ctx;
+  ctx.file = "test";
+  const Json fields = Json::parse(R"({"clip": "sounds/gunshot", "outputAudioMixerGroup": "SFX", "volume": 0.7,
+                                      "spatialBlend": 1, "maxDistance": 30})");
+  ASSERT_FALSE(ReadComponentFields(*s, fields, ctx));
+  ASSERT_TRUE(s->clip);
+  EXPECT_NEAR(s->clip->length(), 0.6f, 0.01f);
+  EXPECT_EQ(s->outputAudioMixerGroup, AudioMixerGroup::Find("SFX"));
+  const Json back = WriteComponentFields(*s);
+  EXPECT_EQ(back["clip"], "sounds/gunshot.wav");
+  EXPECT_EQ(back["outputAudioMixerGroup"], "SFX");
+
+  const auto err = ReadComponentFields(*s, Json::parse(R"({"clip": "sounds/none"})"), ctx);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->find("no audio clip \"sounds/none\""), std::string::npos);
+  World::Get().Reset();
+  AudioMixerGroup::ClearAll();
 }
