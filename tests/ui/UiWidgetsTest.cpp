@@ -16,8 +16,15 @@ TEST_F(UiFixture, ButtonIsDrawnOverTheFrameAndATapOnItClicksIt) {
   b->color = Color(0.1f, 0.8f, 0.2f, 1);
   int clicks = 0;
   b->onClick.Subscribe([&] { ++clicks; });
+  UiSystem::Get().Label("Score 12", {20, 520}, 48, Color(1, 1, 0, 1));
   Frame();
   Save("button");
+  int yellow = 0;  // the immediate-mode label, top-left of the frame
+  for (int x = 20; x < 200; ++x) {
+    const Rgb c = At({static_cast<float>(x), 505});
+    yellow += c.r > 150 && c.g > 150 && c.b < 80;
+  }
+  EXPECT_GT(yellow, 5);
   const Rgb inside = At(Screen({-150, 80})), outside = At(Screen({0, 300}));
   EXPECT_GT(inside.g, 150);
   EXPECT_LT(inside.r, 80);
@@ -142,7 +149,20 @@ TEST_F(UiFixture, ScrollListScrollsByDragWithoutClickingARow) {
     row->label = std::to_string(i);
     row->onClick.Subscribe([&clicked, i] { clicked.push_back(i); });
   }
+  auto* slider = Add<UiSlider>("Depth", {600, 0}, {600, 90});
+  slider->SetValueWithoutNotify(0.3f);
+  auto* sw = Add<UiToggle>("Sound", {600, 200}, {420, 90});
+  sw->label = "Sound";
+  sw->showCheckmark = true;
+  sw->SetIsOnWithoutNotify(true);
+  auto* tab = Add<UiToggle>("Tab", {600, -200}, {200, 120});
+  tab->label = "Guns";
+  tab->SetIsOnWithoutNotify(true);
+  auto* title = Add<UiText>("Title", {-600, 400}, {600, 100});
+  title->text = "Items";
+  title->fontSize = 64;
   Frames(2);
+  Save("gallery");
   EXPECT_GT(list->maxScroll(), 0.0f);
   // Rows from the top: padding 12, 120 tall, 12 apart (reference pixels).
   Tap(Screen({0, 200 - 12 - 60}));

@@ -220,6 +220,10 @@ bool UiSystem::Press(const std::string& nameOrPath) {
   return true;
 }
 
+void UiSystem::Label(const std::string& text, Vector2 position, float fontSize, Color color) {
+  if (context_) labels_.push_back({text, position, fontSize, color});
+}
+
 void UiSystem::FeedPointer() {
   ImGuiIO& io = ImGui::GetIO();
   const float h = screen_.y;
@@ -333,6 +337,13 @@ void UiSystem::PreLateUpdate() {
   const UiRect full{{0, 0}, screen_};
   for (UiCanvas* c : canvases)
     for (auto& child : c->gameObject()->children()) DrawTree(*child, full, ctx);
+  ImDrawList* fg = ImGui::GetForegroundDrawList();
+  for (const PendingLabel& l : labels_) {
+    const float px = l.fontSize * scale_;
+    fg->AddText(FontNear(px), px, ImVec2(l.position.x, screen_.y - l.position.y),
+                ImGui::ColorConvertFloat4ToU32(ImVec4(l.color.r, l.color.g, l.color.b, l.color.a)), l.text.c_str());
+  }
+  labels_.clear();
   ImGui::Render();
   inFrame_ = false;
   frameBuilt_ = true;

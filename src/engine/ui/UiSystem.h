@@ -49,6 +49,11 @@ class UiSystem : public WorldSystem {
   // Presses a control as a tap at its centre would; false (logged) when it is not on screen.
   bool Press(const std::string& nameOrPath);
 
+  // An immediate-mode label for this frame only (debug read-outs): call it before the
+  // interface frame is built (in Update; later calls show next frame). Top-left of the text at `position`, screen pixels, bottom-left origin; font size
+  // in reference pixels.
+  void Label(const std::string& text, Vector2 position, float fontSize = 36, Color color = Color(1, 1, 1, 1));
+
   void PreLateUpdate() override;  // builds this frame's interface
 
  private:
@@ -71,6 +76,13 @@ class UiSystem : public WorldSystem {
   std::vector<ImFont*> fonts_;
   std::vector<float> fontSizes_;
   std::vector<UiRect> hitRects_, nextHitRects_;
+  struct PendingLabel {
+    std::string text;
+    Vector2 position;
+    float fontSize;
+    Color color;
+  };
+  std::vector<PendingLabel> labels_;
   bool frameBuilt_ = false;
   bool inFrame_ = false;
   int windowSerial_ = 0;
