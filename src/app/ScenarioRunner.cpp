@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 #include "app/ScenarioSteps.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -168,6 +171,11 @@ int ScenarioRunner::Execute(const Options& options) {
     logFile << head << e.text << '\n';
   });
   Log::ResetCounts();
+
+  // Headless runs start from fresh stored settings of their own, so a run never depends on, or
+  // changes, the player's.
+  if (config_.headless && !std::getenv("ORVIK_DATA_DIR")) Engine::Settings::SetDirectory(outPath_ / "data");
+  Engine::Random::InitState(config_.seed);
 
   Engine::World& world = Engine::World::Get();
   if (!StartModules(config_)) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/Assets.h"
+
 namespace TestSupport {
 
 class TempAssets {
@@ -13,11 +15,10 @@ class TempAssets {
     root_ = std::filesystem::temp_directory_path() /
             ("orvik-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(root_);
-    if (const char* old = std::getenv("ORVIK_ASSETS")) old_ = old;
-    setenv("ORVIK_ASSETS", root_.c_str(), 1);
+    Engine::Assets::SetRoot(root_);
   }
   ~TempAssets() {
-    if (old_.empty()) unsetenv("ORVIK_ASSETS"); else setenv("ORVIK_ASSETS", old_.c_str(), 1);
+    Engine::Assets::ResetRoot();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
@@ -30,7 +31,6 @@ class TempAssets {
 
  private:
   std::filesystem::path root_;
-  std::string old_;
   static inline int counter_ = 0;
 };
 
