@@ -107,6 +107,7 @@ class RenderFixture : public ::testing::Test {
 };
 
 inline bool Reddish(const Rgb& c) { return c.r > 120 && c.r > c.g * 2 && c.r > c.b * 2; }
+inline bool Greenish(const Rgb& c) { return c.g > 180 && c.r < 90 && c.b < 90; }
 inline bool Greyish(const Rgb& c) {
   return std::abs(c.r - c.g) < 40 && std::abs(c.g - c.b) < 50 && c.luma() > 60;
 }
