@@ -153,9 +153,29 @@ void Renderer::Render() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
+  if (!overlays_.empty()) {
+    const auto overlays = overlays_;  // an overlay may remove itself
+    for (auto& [id, draw] : overlays) {
+      frame_->Bind();
+      draw(frame_->width(), frame_->height());
+    }
+    lastShader_ = nullptr;
+    lastMaterial_ = nullptr;
+  }
   if (++frameCount_ % 120 == 0) PurgeMeshes();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   WritePendingShots();
+}
+
+int Renderer::AddOverlay(std::function<void(int, int)> draw) {
+  const int id = nextOverlayId_++;
+  overlays_.emplace_back(id, std::move(draw));
+  return id;
+}
+
+void Renderer::RemoveOverlay(int id) {
+  overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const auto& o) { return o.first == id; }),
+                  overlays_.end());
 }
 
 void Renderer::WritePendingShots() {

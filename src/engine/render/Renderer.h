@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,11 @@ class Renderer : public WorldSystem {
   // Copies the frame onto the window's back buffer (drawable size given).
   void PresentToScreen(int drawableWidth, int drawableHeight) const;
 
+  // Drawn after every camera, with the frame bound and its viewport set: the interface
+  // (ImGui) draws here so screenshots and the window show the same thing. Returns an id.
+  int AddOverlay(std::function<void(int width, int height)> draw);
+  void RemoveOverlay(int id);
+
   // Uploads the mesh now when it changed since its last upload.
   GpuMesh* Prepare(const MeshPtr& mesh);
   const RenderStats& lastStats() const { return stats_; }
@@ -123,6 +129,8 @@ class Renderer : public WorldSystem {
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::vector<GpuVertex> scratch_;
   std::vector<std::filesystem::path> pendingShots_;
+  std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
+  int nextOverlayId_ = 1;
   void WritePendingShots();
 
   // Per-view state handed to every shader that draws in it.

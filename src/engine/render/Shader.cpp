@@ -25,7 +25,7 @@ struct ShaderDef {
 // Defaults every lit material starts with; a material only stores what it changes.
 const std::map<std::string, float> kLitFloats = {
     {"_FullGlowDissolveFade", 1.0f}, {"_GlowWidth", 0.12f}, {"_GlowIntensity", 2.5f},
-    {"_DissolveScale", 3.5f},        {"_Alpha", 1.0f},      {"_Smoothness", 0.25f}};
+    {"_DissolveScale", 3.5f},        {"_Alpha", 1.0f},      {"_Smoothness", 0.12f}};
 const std::map<std::string, Color> kLitColors = {
     {"_Color", Color(1)}, {"_AddColorColor", Color(0, 0, 0, 0)}, {"_GlowColor", Color(1.0f, 0.45f, 0.1f, 1)}};
 
