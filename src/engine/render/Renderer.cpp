@@ -69,6 +69,7 @@ std::unique_ptr<Renderer> Renderer::Create(int width, int height) {
   }
   std::unique_ptr<Renderer> r(new Renderer(width, height));
   if (!r->frame_->valid()) return nullptr;
+  r->previous_ = instance_;
   instance_ = r.get();
   World::Get().AddSystem(r.get());
   return r;
@@ -88,7 +89,7 @@ Renderer::Renderer(int width, int height) {
 Renderer::~Renderer() {
   if (!pendingShots_.empty()) Render();
   World::Get().RemoveSystem(this);
-  if (instance_ == this) instance_ = nullptr;
+  if (instance_ == this) instance_ = previous_;
   meshes_.clear();
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   Shader::ReleaseAll();

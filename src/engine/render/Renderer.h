@@ -117,6 +117,7 @@ class Renderer : public WorldSystem {
   void PurgeMeshes();
 
   static inline Renderer* instance_ = nullptr;
+  Renderer* previous_ = nullptr;  // the renderer Get() returned before this one
   std::unique_ptr<RenderTexture> frame_;
   std::unique_ptr<RenderTexture> scene_;     // multisampled when anti-aliasing is on
   std::unique_ptr<RenderTexture> resolved_;  // scene colour as a texture
