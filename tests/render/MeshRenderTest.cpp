@@ -106,7 +106,9 @@ TEST_F(MeshRenderTest, ScreenshotStepAcceptsOnlyFileNamesInTheOutputFolder) {
   };
   const Case cases[] = {
       {{{"at", 4.0}, {"screenshot", "hit.png"}}, true},
-      {{{"at", 4.0}, {"screenshot", "shots/hit.PNG"}}, true},
+      {{{"at", 4.0}, {"screenshot", "HIT.PNG"}}, true},
+      {{{"at", 4.0}, {"screenshot", "shots/hit.png"}}, false},
+      {{{"at", 4.0}, {"screenshot", "hit.png"}, {"size", 3}}, false},
       {{{"at", 4.0}, {"screenshot", 3}}, false},
       {{{"at", 4.0}, {"screenshot", ""}}, false},
       {{{"at", 4.0}, {"screenshot", "hit.jpg"}}, false},

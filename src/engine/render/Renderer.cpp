@@ -168,6 +168,13 @@ void Renderer::Render() {
   WritePendingShots();
 }
 
+bool Renderer::CaptureScreenshot(const std::filesystem::path& path) {
+  Render();
+  const bool ok = SaveScreenshot(path);
+  if (ok) Log::Infof("Screenshot {}", path.string());
+  return ok;
+}
+
 int Renderer::AddOverlay(std::function<void(int, int)> draw) {
   const int id = nextOverlayId_++;
   overlays_.emplace_back(id, std::move(draw));

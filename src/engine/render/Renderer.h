@@ -76,6 +76,9 @@ class Renderer : public WorldSystem {
   // Writes the frame after the next Render(), so it shows this frame's changes; requests
   // still waiting when the renderer goes away are drawn and written then.
   void RequestScreenshot(const std::filesystem::path& path) { pendingShots_.push_back(path); }
+  // Draws the world as it is now and writes it (scenario steps, which run between frames and
+  // also after the last one).
+  bool CaptureScreenshot(const std::filesystem::path& path);
   size_t pendingScreenshots() const { return pendingShots_.size(); }
   static bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba);
   // Copies the frame onto the window's back buffer (drawable size given).

@@ -3,7 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetFiles.h"
+#include "engine/core/Assets.h"
 
 namespace Engine {
 
@@ -88,11 +88,11 @@ std::unique_ptr<Shader> Shader::Build(const std::string& name) {
     Log::Errorf("Unknown shader \"{}\"", name);
     return nullptr;
   }
-  const auto vs = AssetFiles::ReadText(std::string("shaders/") + def->vert);
-  const auto fs = AssetFiles::ReadText(std::string("shaders/") + def->frag);
-  const auto common = AssetFiles::ReadText("shaders/common.glsl");
+  const auto vs = Assets::ReadAllText(std::string("shaders/") + def->vert);
+  const auto fs = Assets::ReadAllText(std::string("shaders/") + def->frag);
+  const auto common = Assets::ReadAllText("shaders/common.glsl");
   if (!vs || !fs || !common) {
-    Log::Errorf("Shader {}: missing source under {}/shaders", name, AssetFiles::Root().string());
+    Log::Errorf("Shader {}: missing source under {}/shaders", name, Assets::Root().string());
     return nullptr;
   }
   const std::string header = std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n") +
