@@ -119,3 +119,18 @@ TEST_F(MeshRenderTest, ScreenshotStepAcceptsOnlyFileNamesInTheOutputFolder) {
 }
 
 }  // namespace RenderTest
+
+namespace RenderTest {
+
+// Culling uses the uploaded vertices, so a mesh whose bounds were never computed still shows.
+TEST_F(MeshRenderTest, MeshWithStaleBoundsIsNotCulled) {
+  AddCamera({0, 0, -3}, {0, 0, 0});
+  MeshPtr mesh = Primitives::Quad(Color(1, 0, 0, 1));
+  for (auto& p : mesh->vertices) p += Vector3(5, 0, 0);  // moved without RecalculateBounds
+  mesh->MarkChanged();
+  AddMesh("Quad", mesh, Material::Create("Unlit"), {-5, 0, 0});
+  Draw();
+  EXPECT_TRUE(Reddish(At(kSize / 2, kSize / 2)));
+}
+
+}  // namespace RenderTest

@@ -98,6 +98,7 @@ Renderer::~Renderer() {
 void Renderer::Resize(int width, int height) {
   if (width == frame_->width() && height == frame_->height()) return;
   frame_ = std::make_unique<RenderTexture>(width, height, RenderTextureFormat::RGBA8, false);
+  Screen::Set(frame_->width(), frame_->height(), Screen::dpi());
 }
 
 void Renderer::EnsureTargets(int width, int height) {
@@ -306,8 +307,8 @@ bool Renderer::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix) {
     if (!ms || !ms->castsShadows() || (m && m->transparent())) continue;
     MeshPtr mesh = r->mesh();
     if (!mesh || mesh->indices.empty()) continue;
-    if (!frustum.Visible(r->bounds())) continue;
     GpuMesh* g = Prepare(mesh);
+    if (!frustum.Visible(r->WorldBounds(g->localBounds()))) continue;
     shader->SetMatrix("u_Model", r->transform().localToWorldMatrix());
     const bool dissolve = m && ms->name() == "VoxelDissolve";
     shader->SetFloat("_FullGlowDissolveFade", dissolve ? m->GetFloat("_FullGlowDissolveFade") : 1.0f);
@@ -400,7 +401,8 @@ void Renderer::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaque, s
     if (!InMask(v.cullingMask, o->layer()) || !UnderFilter(o, v)) continue;
     MeshPtr mesh = r->mesh();
     if (!mesh || mesh->indices.empty()) continue;
-    const Bounds b = r->bounds();
+    GpuMesh* g = Prepare(mesh);
+    const Bounds b = r->WorldBounds(g->localBounds());
     if (!frustum.Visible(b)) {
       ++stats_.culled;
       continue;
@@ -408,7 +410,7 @@ void Renderer::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaque, s
     Material* m = r->sharedMaterial() ? r->sharedMaterial().get() : fallback.get();
     Shader* s = m->shader();
     if (!s) continue;
-    DrawItem d{r, m, s, Prepare(mesh), glm::length2(b.center - v.position)};
+    DrawItem d{r, m, s, g, glm::length2(b.center - v.position)};
     (m->transparent() ? transparent : opaque).push_back(d);
   }
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -453,6 +455,9 @@ void Renderer::RenderView(const ViewSetup& v, RenderTexture& target, bool blendO
   lightMatrix_ = lightMatrix;
 
   EnsureTargets(target.width(), target.height());
+  // Whatever drew before us (the interface) may have left these on.
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
   scene_->Bind();
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
