@@ -14,7 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using namespace Engine;
 
 struct Gpu {
   std::unique_ptr<HeadlessContext> context;
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<RenderSystem> renderer;
 };
 
 Gpu& Headless() {
@@ -30,7 +30,7 @@ Gpu& Headless() {
   static Gpu& gpu = *new Gpu([] {
     Gpu g;
     g.context = HeadlessContext::Create();
-    if (g.context) g.renderer = Renderer::Create(1280, 720);
+    if (g.context) g.renderer = RenderSystem::Create(1280, 720);
     return g;
   }());
   return gpu;

@@ -66,7 +66,7 @@ TEST_F(MeshRenderTest, IconShowsOnlyTheObjectOnAClearBackground) {
   RenderTexture icon(64, 64);
   renderer->RenderObjectToTexture(*item->gameObject(), icon);
   const auto px = icon.ReadPixels();
-  Renderer::WritePng(std::filesystem::path(ORVIK_BINARY_DIR) / "test_output" / "render" / "icon.png", 64, 64, px);
+  RenderSystem::WritePng(std::filesystem::path(ORVIK_BINARY_DIR) / "test_output" / "render" / "icon.png", 64, 64, px);
   auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4]; };
   EXPECT_GT(at(32, 32)[1], at(32, 32)[0] * 2);  // green cube fills the middle
   EXPECT_EQ(at(32, 32)[3], 255);

@@ -46,12 +46,12 @@ int RunWindowFrame() {
   cube->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Unlit"));
   World::Get().Step(0.02f);
   module->endFrame();
-  const auto px = Renderer::Get()->ReadFramePixels();
+  const auto px = RenderSystem::Get()->ReadFramePixels();
   const size_t centre = (60 * 160 + 80) * 4;
   if (px[centre] < 200 || px[centre + 1] > 60) return 14;
   const auto shot = std::filesystem::path(ORVIK_BINARY_DIR) / "test_output" / "render" / "window.png";
   std::filesystem::remove(shot);
-  Renderer::Get()->RequestScreenshot(shot);
+  RenderSystem::Get()->RequestScreenshot(shot);
   module->stop();  // pending screenshots are drawn and written on the way out
   World::Get().Reset();
   return std::filesystem::exists(shot) ? 0 : 15;

@@ -4,7 +4,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/ScenarioSteps.h"
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 
 namespace Orvik::App {
 
@@ -23,7 +23,7 @@ std::optional<std::string> Validate(const nlohmann::json& step) {
 }
 
 void Run(StepContext& ctx) {
-  Engine::Renderer* renderer = Engine::Renderer::Get();
+  Engine::RenderSystem* renderer = Engine::RenderSystem::Get();
   if (!renderer) {
     Engine::Log::Error("screenshot: no renderer is running");
     return;

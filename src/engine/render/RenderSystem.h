@@ -47,12 +47,12 @@ struct RenderStats {
 // into the frame (read back for screenshots, shown in the window). Passes per camera: shadow
 // map of the main light (casters drawn from both faces), sky, opaque renderers, transparent
 // renderers back to front, particles, lines, then the full-screen effects.
-class Renderer : public WorldSystem {
+class RenderSystem : public WorldSystem {
  public:
   // Needs a current GLES 3 context. Registers itself as Get() and as a world system.
-  static std::unique_ptr<Renderer> Create(int width, int height);
-  static Renderer* Get() { return instance_; }
-  ~Renderer() override;
+  static std::unique_ptr<RenderSystem> Create(int width, int height);
+  static RenderSystem* Get() { return instance_; }
+  ~RenderSystem() override;
 
   void Resize(int width, int height);
   int width() const { return frame_->width(); }
@@ -95,7 +95,7 @@ class Renderer : public WorldSystem {
   bool hdr() const { return hdrFormat_ == RenderTextureFormat::RGBA16F; }
 
  private:
-  Renderer(int width, int height);
+  RenderSystem(int width, int height);
   struct MeshEntry {
     std::weak_ptr<Mesh> owner;
     std::unique_ptr<GpuMesh> gpu;
@@ -119,8 +119,8 @@ class Renderer : public WorldSystem {
   void DrawLines(const ViewSetup& view);
   void PurgeMeshes();
 
-  static inline Renderer* instance_ = nullptr;
-  Renderer* previous_ = nullptr;  // the renderer Get() returned before this one
+  static inline RenderSystem* instance_ = nullptr;
+  RenderSystem* previous_ = nullptr;  // the renderer Get() returned before this one
   std::unique_ptr<RenderTexture> frame_;
   std::unique_ptr<RenderTexture> scene_;     // multisampled when anti-aliasing is on
   std::unique_ptr<RenderTexture> resolved_;  // scene colour as a texture
