@@ -105,14 +105,20 @@ void RenderSystem::EnsureTargets(int width, int height) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   const int samples = std::min(QualitySettings::antiAliasing(), static_cast<int>(maxSamples));
-  if (scene_ && scene_->width() == width && scene_->height() == height && sceneSamples_ == samples) return;
+  if (scene_ && scene_->width() == width && scene_->height() == height && wantedSamples_ == samples) return;
+  wantedSamples_ = samples;
   sceneSamples_ = samples;
   scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
+  // Phones differ in what they can multisample: fall back to 8-bit colour, then to no MSAA.
   if (!scene_->valid() && hdrFormat_ != RenderTextureFormat::RGBA8) {
     hdrFormat_ = RenderTextureFormat::RGBA8;
     scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
   }
-  resolved_ = samples > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
+  if (!scene_->valid() && sceneSamples_ > 1) {
+    sceneSamples_ = 0;
+    scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, 0);
+  }
+  resolved_ = sceneSamples_ > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
 }
 
 GpuMesh* RenderSystem::Prepare(const MeshPtr& mesh) {

@@ -130,6 +130,7 @@ class RenderSystem : public WorldSystem {
   GLuint emptyVao_ = 0;
   RenderTextureFormat hdrFormat_ = RenderTextureFormat::RGBA8;
   int sceneSamples_ = -1;
+  int wantedSamples_ = -1;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::vector<GpuVertex> scratch_;
   std::vector<std::filesystem::path> pendingShots_;
