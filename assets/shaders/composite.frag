@@ -11,11 +11,15 @@ uniform float u_Vignette;
 out vec4 fragColor;
 
 // Leaves everything below the knee as it is and rolls brighter values (glow, bloom, sun) off
-// smoothly towards white, so the toy colours keep their look.
-vec3 ToneMap(vec3 x) {
+// smoothly towards 1. Scaling by the brightest channel keeps the hue: an orange glow stays
+// orange instead of turning yellow.
+float Shoulder(float x) {
   const float knee = 0.75;
-  vec3 over = max(x - knee, 0.0);
-  return min(x, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+  return x <= knee ? x : knee + (1.0 - knee) * (1.0 - exp(-(x - knee) / (1.0 - knee)));
+}
+vec3 ToneMap(vec3 c) {
+  float m = max(c.r, max(c.g, c.b));
+  return m > 0.0 ? c * (Shoulder(m) / m) : c;
 }
 
 void main() {
@@ -30,5 +34,8 @@ void main() {
     float d = length(v_UV - 0.5) * 1.41421;
     c *= 1.0 - u_Vignette * smoothstep(0.35, 1.0, d);
   }
-  fragColor = vec4(clamp(c, 0.0, 1.0), scene.a);
+  // Without tone mapping, over-bright colours are scaled back rather than clipped per channel.
+  float peak = max(c.r, max(c.g, c.b));
+  if (peak > 1.0) c /= peak;
+  fragColor = vec4(max(c, 0.0), scene.a);
 }
