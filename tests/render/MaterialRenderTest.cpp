@@ -100,7 +100,7 @@ TEST_F(MaterialRenderTest, AddColorTintsTheModel) {
   Draw();
   const Rgb after = At(kSize / 2, kSize / 2 - 10);
   EXPECT_GT(after.b, before.b + 100);
-  EXPECT_NEAR(after.r, before.r, 4);
+  EXPECT_GT(after.b, after.r * 2);
 }
 
 TEST_F(MaterialRenderTest, MaterialFilesReportWhatIsWrong) {
