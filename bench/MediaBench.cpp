@@ -11,7 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/input/TouchInput.h"
 #include "engine/render/HeadlessContext.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiScrollList.h"
@@ -82,7 +82,7 @@ void BM_InterfaceFrame(benchmark::State& state) {
     return;
   }
   World::Get().Reset();
-  auto renderer = Renderer::Create(1920, 1080);
+  auto renderer = RenderSystem::Create(1920, 1080);
   TouchInput::Get().Install();
   UiSystem::Get().Install();
   GameObject* canvas = GameObject::Create("Canvas");

@@ -3,7 +3,7 @@
 namespace RenderTest {
 
 std::unique_ptr<HeadlessContext> RenderFixture::context;
-std::unique_ptr<Renderer> RenderFixture::renderer;
+std::unique_ptr<RenderSystem> RenderFixture::renderer;
 
 namespace {
 // The renderer is a world system: it must go before the world and the context do.

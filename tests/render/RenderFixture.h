@@ -17,7 +17,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 
 namespace RenderTest {
 
@@ -32,13 +32,13 @@ class RenderFixture : public ::testing::Test {
  public:
   static constexpr int kSize = 128;
   static std::unique_ptr<HeadlessContext> context;
-  static std::unique_ptr<Renderer> renderer;
+  static std::unique_ptr<RenderSystem> renderer;
 
   static void SetUpTestSuite() {
     if (context) return;
     context = HeadlessContext::Create();
     ASSERT_TRUE(context) << "no EGL surfaceless GLES 3 context";
-    renderer = Renderer::Create(kSize, kSize);
+    renderer = RenderSystem::Create(kSize, kSize);
     ASSERT_TRUE(renderer);
   }
 
@@ -107,6 +107,7 @@ class RenderFixture : public ::testing::Test {
 };
 
 inline bool Reddish(const Rgb& c) { return c.r > 120 && c.r > c.g * 2 && c.r > c.b * 2; }
+inline bool Greenish(const Rgb& c) { return c.g > 180 && c.r < 90 && c.b < 90; }
 inline bool Greyish(const Rgb& c) {
   return std::abs(c.r - c.g) < 40 && std::abs(c.g - c.b) < 50 && c.luma() > 60;
 }

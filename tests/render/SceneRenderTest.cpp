@@ -140,3 +140,30 @@ TEST_F(SceneRenderTest, ObjectsAppearWhereWorldToScreenPointSays) {
 }
 
 }  // namespace RenderTest
+
+namespace RenderTest {
+
+// A second camera that clears only depth draws its layer over the first camera's picture.
+TEST_F(SceneRenderTest, LaterCamerasLayerOverTheFrame) {
+  constexpr int kOverlayLayer = 5;
+  Camera* world = AddCamera({0, 0, -3}, {0, 0, 0});
+  world->cullingMask = ~(1 << kOverlayLayer);
+  AddMesh("Left", Primitives::Cube(Color(1, 0, 0, 1)), Material::Create("Unlit"), {-0.8f, 0, 0}, Vector3(0.5f));
+  MeshRenderer* overlay =
+      AddMesh("Right", Primitives::Cube(Color(0, 1, 0, 1)), Material::Create("Unlit"), {0.8f, 0, 0}, Vector3(0.5f));
+  overlay->gameObject()->SetLayer(kOverlayLayer);
+  GameObject* o = GameObject::Create("Overlay Camera");
+  o->transform().SetPosition({0, 0, -3});
+  auto* top = o->AddComponent<Camera>();
+  top->fieldOfView = world->fieldOfView;
+  top->depth = 1;
+  top->clearFlags = CameraClearFlags::DepthOnly;
+  top->cullingMask = 1 << kOverlayLayer;
+  Draw();
+  Save("two_cameras");
+  EXPECT_TRUE(Reddish(At(world->WorldToScreenPoint({-0.8f, 0, 0}))));   // first camera's picture kept
+  EXPECT_TRUE(Greenish(At(world->WorldToScreenPoint({0.8f, 0, 0}))));   // second camera's layer on top
+  EXPECT_FALSE(Greenish(At(kSize / 2, kSize - 4)));                     // and nothing else of it
+}
+
+}  // namespace RenderTest

@@ -3,7 +3,7 @@
 namespace UiTest {
 
 std::unique_ptr<HeadlessContext> UiFixture::context;
-std::unique_ptr<Renderer> UiFixture::renderer;
+std::unique_ptr<RenderSystem> UiFixture::renderer;
 
 namespace {
 // The interface's GL objects and the renderer go before the context does.

@@ -12,7 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/HeadlessContext.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiImage.h"
@@ -37,13 +37,13 @@ class UiFixture : public ::testing::Test {
  public:
   static constexpr int kW = 960, kH = 540;
   static std::unique_ptr<HeadlessContext> context;
-  static std::unique_ptr<Renderer> renderer;
+  static std::unique_ptr<RenderSystem> renderer;
 
   static void SetUpTestSuite() {
     if (context) return;
     context = HeadlessContext::Create();
     ASSERT_TRUE(context) << "no EGL surfaceless GLES 3 context";
-    renderer = Renderer::Create(kW, kH);
+    renderer = RenderSystem::Create(kW, kH);
     ASSERT_TRUE(renderer);
   }
 

@@ -11,6 +11,7 @@ Vector2 Screen(Vector2 ref) { return Vector2(480, 270) + ref * 0.5f; }
 }  // namespace
 
 TEST_F(UiFixture, ButtonIsDrawnOverTheFrameAndATapOnItClicksIt) {
+  LogCapture log;  // drawing the interface leaves the renderer without GL errors
   auto* b = Add<UiButton>("ButtonPlay", {0, 0}, {400, 200});
   b->label = "Play";
   b->color = Color(0.1f, 0.8f, 0.2f, 1);
@@ -38,6 +39,7 @@ TEST_F(UiFixture, ButtonIsDrawnOverTheFrameAndATapOnItClicksIt) {
   EXPECT_EQ(clicks, 1);
   Tap(Screen({300, 0}));  // beside it
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
 }
 
 TEST_F(UiFixture, ATouchOnAButtonGoesToTheInterfaceNotTheScene) {

@@ -5,7 +5,7 @@
 #include "app/AppModule.h"
 #include "engine/core/Log.h"
 #include "engine/render/HeadlessContext.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 
@@ -16,7 +16,7 @@ namespace {
 struct RenderService {
   std::unique_ptr<Engine::Window> window;
   std::unique_ptr<Engine::HeadlessContext> headless;
-  std::unique_ptr<Engine::Renderer> renderer;
+  std::unique_ptr<Engine::RenderSystem> renderer;
 };
 
 RenderService& Service() {
@@ -38,7 +38,7 @@ bool Start(const AppConfig& config) {
     width = s.window->drawableWidth();
     height = s.window->drawableHeight();
   }
-  s.renderer = Engine::Renderer::Create(width, height);
+  s.renderer = Engine::RenderSystem::Create(width, height);
   return s.renderer != nullptr;
 }
 

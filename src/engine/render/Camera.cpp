@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 
 namespace Engine {
@@ -71,7 +71,7 @@ Ray Camera::ScreenPointToRay(const Vector2& s) const {
 }
 
 void Camera::Render() {
-  if (Renderer* r = Renderer::Get()) r->RenderCamera(*this);
+  if (RenderSystem* r = RenderSystem::Get()) r->RenderCamera(*this);
 }
 
 }  // namespace Engine

@@ -56,9 +56,13 @@ void GpuMesh::Upload(const Mesh& mesh) {
   const bool hasNormals = mesh.normals.size() == n;
   const bool hasColors = mesh.colors.size() == n;
   const bool hasUvs = mesh.uvs.size() == n;
+  Vector3 mn(0), mx(0);
+  if (n) mn = mx = mesh.vertices[0];
   for (size_t i = 0; i < n; ++i) {
     GpuVertex& v = verts[i];
     const Vector3& p = mesh.vertices[i];
+    mn = glm::min(mn, p);
+    mx = glm::max(mx, p);
     v.position[0] = p.x; v.position[1] = p.y; v.position[2] = p.z;
     const Vector3 nn = hasNormals ? mesh.normals[i] : Vector3(0);
     v.normal[0] = nn.x; v.normal[1] = nn.y; v.normal[2] = nn.z;
@@ -99,6 +103,7 @@ void GpuMesh::Upload(const Mesh& mesh) {
   glBindVertexArray(0);
   indexCount_ = static_cast<int>(count);
   vertexCount_ = static_cast<int>(n);
+  bounds_ = Bounds::FromMinMax(mn, mx);
   indexed_ = true;
   uploadedVersion = mesh.version;
 }

@@ -30,6 +30,8 @@ class GpuMesh {
   uint64_t uploadedVersion = 0;
   int indexCount() const { return indexCount_; }
   int vertexCount() const { return vertexCount_; }
+  // Box around the uploaded vertices, computed here so culling never trusts stale mesh bounds.
+  const Bounds& localBounds() const { return bounds_; }
 
  private:
   void Setup();
@@ -39,6 +41,7 @@ class GpuMesh {
   int vertexCount_ = 0;
   GLenum indexType_ = GL_UNSIGNED_SHORT;
   bool indexed_ = true;
+  Bounds bounds_;
 };
 
 }  // namespace Engine

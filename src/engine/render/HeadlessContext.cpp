@@ -90,6 +90,7 @@ HeadlessContext::~HeadlessContext() {
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display_, static_cast<EGLContext>(context_));
   eglTerminate(display_);
+  eglReleaseThread();  // the driver's per-thread state, else it outlives us
 }
 
 }  // namespace Engine

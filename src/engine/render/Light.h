@@ -17,9 +17,9 @@ class Light : public Component {
   ~Light() override;
 
   Color color{1.0f, 0.96f, 0.88f, 1};
-  float intensity = 1.1f;
+  float intensity = 0.9f;
   LightShadows shadows = LightShadows::Soft;
-  float shadowStrength = 0.75f;  // 1: shadowed parts get ambient light only
+  float shadowStrength = 0.8f;  // 1: shadowed parts get ambient light only
   float shadowBias = 0.002f;
   float shadowNormalBias = 0.03f;
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetFiles.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Shader.h"
 
 namespace Engine {
@@ -131,7 +131,7 @@ std::shared_ptr<Material> Material::FromJson(const Json& j, const std::string& n
 std::shared_ptr<Material> Material::Load(const std::string& name) {
   static std::unordered_map<std::string, MaterialPtr> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
-  const auto text = AssetFiles::ReadText("materials/" + name + ".json");
+  const auto text = Assets::ReadAllText("materials/" + name + ".json");
   if (!text) {
     Log::Errorf("Material \"{}\" not found", name);
     return nullptr;

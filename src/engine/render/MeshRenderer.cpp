@@ -48,8 +48,11 @@ MeshPtr MeshRenderer::mesh() const {
 Bounds MeshRenderer::bounds() const {
   MeshPtr m = mesh();
   if (!m) return {transform().position(), Vector3(0)};
+  return WorldBounds(m->bounds);
+}
+
+Bounds MeshRenderer::WorldBounds(const Bounds& b) const {
   const Matrix4x4& M = transform().localToWorldMatrix();
-  const Bounds& b = m->bounds;
   // Extents of a transformed box: |M3| * e.
   const Vector3 c = Vector3(M * Vector4(b.center, 1));
   Vector3 e(0);

@@ -42,6 +42,8 @@ class MeshRenderer : public Component {
   MeshPtr mesh() const;
   // World-space box around the mesh (empty bounds without a mesh).
   Bounds bounds() const;
+  // The same for a box given in the mesh's own space.
+  Bounds WorldBounds(const Bounds& local) const;
 
   static const std::vector<MeshRenderer*>& allInstances() { return InstanceList<MeshRenderer>::All(); }
   size_t registrySlot = 0;

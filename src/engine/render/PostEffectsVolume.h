@@ -19,7 +19,7 @@ class PostEffectsVolume : public Component {
   float bloomThreshold = 0.85f;
   float bloomIntensity = 0.6f;
   bool vignette = true;
-  float vignetteIntensity = 0.35f;
+  float vignetteIntensity = 0.25f;
   bool toneMapping = true;
   float exposure = 1.0f;
   float saturation = 1.1f;

@@ -10,9 +10,9 @@ class RenderSettings {
   static inline Color skyTopColor{0.30f, 0.55f, 0.92f, 1};
   static inline Color skyHorizonColor{0.78f, 0.88f, 0.98f, 1};
   static inline Color skyBottomColor{0.62f, 0.66f, 0.72f, 1};
-  static inline Color ambientSkyColor{0.52f, 0.60f, 0.72f, 1};
-  static inline Color ambientEquatorColor{0.46f, 0.47f, 0.48f, 1};
-  static inline Color ambientGroundColor{0.30f, 0.28f, 0.26f, 1};
+  static inline Color ambientSkyColor{0.44f, 0.50f, 0.60f, 1};
+  static inline Color ambientEquatorColor{0.38f, 0.39f, 0.41f, 1};
+  static inline Color ambientGroundColor{0.24f, 0.22f, 0.20f, 1};
   static inline float ambientIntensity = 1.0f;
   static inline bool fog = true;
   static inline Color fogColor{0.78f, 0.88f, 0.98f, 1};

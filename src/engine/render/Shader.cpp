@@ -3,7 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetFiles.h"
+#include "engine/core/Assets.h"
 
 namespace Engine {
 
@@ -25,7 +25,7 @@ struct ShaderDef {
 // Defaults every lit material starts with; a material only stores what it changes.
 const std::map<std::string, float> kLitFloats = {
     {"_FullGlowDissolveFade", 1.0f}, {"_GlowWidth", 0.12f}, {"_GlowIntensity", 2.5f},
-    {"_DissolveScale", 6.0f},        {"_Alpha", 1.0f},      {"_Smoothness", 0.25f}};
+    {"_DissolveScale", 3.5f},        {"_Alpha", 1.0f},      {"_Smoothness", 0.12f}};
 const std::map<std::string, Color> kLitColors = {
     {"_Color", Color(1)}, {"_AddColorColor", Color(0, 0, 0, 0)}, {"_GlowColor", Color(1.0f, 0.45f, 0.1f, 1)}};
 
@@ -88,11 +88,11 @@ std::unique_ptr<Shader> Shader::Build(const std::string& name) {
     Log::Errorf("Unknown shader \"{}\"", name);
     return nullptr;
   }
-  const auto vs = AssetFiles::ReadText(std::string("shaders/") + def->vert);
-  const auto fs = AssetFiles::ReadText(std::string("shaders/") + def->frag);
-  const auto common = AssetFiles::ReadText("shaders/common.glsl");
+  const auto vs = Assets::ReadAllText(std::string("shaders/") + def->vert);
+  const auto fs = Assets::ReadAllText(std::string("shaders/") + def->frag);
+  const auto common = Assets::ReadAllText("shaders/common.glsl");
   if (!vs || !fs || !common) {
-    Log::Errorf("Shader {}: missing source under {}/shaders", name, AssetFiles::Root().string());
+    Log::Errorf("Shader {}: missing source under {}/shaders", name, Assets::Root().string());
     return nullptr;
   }
   const std::string header = std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n") +

@@ -3,7 +3,7 @@
 #include <stb_image.h>
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetFiles.h"
+#include "engine/core/Assets.h"
 
 namespace Engine {
 
@@ -34,8 +34,13 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::v
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+  // Packaged textures by asset path; absolute paths for files made at run time (icons, tools).
   std::string full = path;
-  if (!path.empty() && path[0] != '/') full = (AssetFiles::Root() / path).string();
+  if (path.empty() || path[0] != '/') {
+    const auto resolved = Assets::Resolve(path);
+    if (!resolved) return nullptr;  // refused, and logged, by the asset service
+    full = resolved->string();
+  }
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load(full.c_str(), &w, &h, &n, 4);
   if (!data) {

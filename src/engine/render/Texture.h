@@ -13,7 +13,7 @@ class Texture {
  public:
   // Null (reason logged) when the size or pixel count is wrong.
   static std::shared_ptr<Texture> FromPixels(int width, int height, const std::vector<uint8_t>& rgba);
-  // A PNG or JPEG file, relative to the asset root or absolute; null with an error logged when unreadable.
+  // A PNG or JPEG file: an asset path, or an absolute path; null with an error logged when unreadable.
   static std::shared_ptr<Texture> Load(const std::string& path);
   // Wraps a texture owned elsewhere (a render texture's colour); the wrapper does not delete it.
   static std::shared_ptr<Texture> Wrap(GLuint id, int width, int height);

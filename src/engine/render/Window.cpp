@@ -66,6 +66,7 @@ Window::~Window() {
 
 void Window::UpdateMetrics() {
   SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   float ddpi = 0, hdpi = 0, vdpi = 0;
   const int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 && ddpi > 0) dpi_ = ddpi;

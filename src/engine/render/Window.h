@@ -35,6 +35,10 @@ class Window {
   int drawableWidth() const { return drawableWidth_; }
   int drawableHeight() const { return drawableHeight_; }
   float dpi() const { return dpi_; }
+  // The window size in SDL's coordinates (mouse and touch events); drawable pixels per unit.
+  int windowWidth() const { return windowWidth_; }
+  int windowHeight() const { return windowHeight_; }
+  float pixelScale() const { return windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1.0f; }
   SDL_Window* sdlWindow() const { return window_; }
   SDL_GLContext glContext() const { return context_; }
 
@@ -46,6 +50,8 @@ class Window {
   SDL_GLContext context_ = nullptr;
   int drawableWidth_ = 0;
   int drawableHeight_ = 0;
+  int windowWidth_ = 0;
+  int windowHeight_ = 0;
   float dpi_ = 96.0f;
   bool quit_ = false;
 

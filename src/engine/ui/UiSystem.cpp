@@ -14,7 +14,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/TouchInput.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/GL.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiCanvas.h"
@@ -108,8 +109,10 @@ void UiSystem::Install() {
 
 void UiSystem::Shutdown() {
   if (!context_) return;
-  if (overlayId_) Renderer::RemoveOverlay(overlayId_);
+  // Only a renderer that is still the current one is known to be alive.
+  if (overlayId_ && overlayOwner_ && overlayOwner_ == RenderSystem::Get()) overlayOwner_->RemoveOverlay(overlayId_);
   overlayId_ = 0;
+  overlayOwner_ = nullptr;
   if (eventListener_) Window::RemoveEventListener(eventListener_);
   eventListener_ = 0;
   if (inFrame_) ImGui::EndFrame();
@@ -288,13 +291,16 @@ void UiSystem::DrawTree(GameObject& object, const UiRect& parent, UiDrawContext&
 void UiSystem::PreLateUpdate() {
   if (!context_) return;
   ImGui::SetCurrentContext(context_);
-  if (Renderer* r = Renderer::Get()) {
+  if (RenderSystem* r = RenderSystem::Get()) {
     screen_ = Vector2(r->width(), r->height());
     if (!glReady_) {
       glReady_ = ImGui_ImplOpenGL3_Init("#version 300 es");
       if (!glReady_) Log::Error("Interface: the OpenGL ES 3 backend did not start; the interface is not drawn");
-      overlayId_ = Renderer::AddOverlay([this](RenderTexture&) { RenderOverlay(); });
       fontScale_ = 0;  // upload the atlas
+    }
+    if (overlayOwner_ != r) {  // a new renderer (tests make several): draw over its frame
+      overlayId_ = r->AddOverlay([this](int, int) { RenderOverlay(); });
+      overlayOwner_ = r;
     }
   } else if (Screen::width() > 0 && Screen::height() > 0) {
     screen_ = Vector2(Screen::width(), Screen::height());
@@ -354,6 +360,10 @@ void UiSystem::RenderOverlay() {
   if (!context_ || !glReady_ || !frameBuilt_) return;
   ImGui::SetCurrentContext(context_);
   if (ImDrawData* d = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(d);
+  // The backend is built for desktop GL and asks GLES for the polygon mode, which GLES does
+  // not have; that error is expected and is not the renderer's.
+  while (glGetError() != GL_NO_ERROR) {
+  }
 }
 
 }  // namespace Engine

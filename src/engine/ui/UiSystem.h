@@ -20,6 +20,7 @@ struct ImGuiContext;
 namespace Engine {
 
 class UiElement;
+class RenderSystem;
 
 class UiSystem : public WorldSystem {
  public:
@@ -67,6 +68,7 @@ class UiSystem : public WorldSystem {
   bool glReady_ = false;
   bool sdlReady_ = false;
   int overlayId_ = 0;
+  RenderSystem* overlayOwner_ = nullptr;
   int eventListener_ = 0;
   float scale_ = 1.0f;
   float fontScale_ = 0.0f;  // scale the font atlas was built for

@@ -1,4 +1,4 @@
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 
 #include <algorithm>
 #include <glm/ext/matrix_clip_space.hpp>
@@ -62,19 +62,20 @@ GpuVertex MakeVertex(const Vector3& p, const Color& c, float u, float v) {
 
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::Create(int width, int height) {
+std::unique_ptr<RenderSystem> RenderSystem::Create(int width, int height) {
   if (!glGetString(GL_VERSION)) {
-    Log::Error("Renderer: no current OpenGL ES context");
+    Log::Error("RenderSystem: no current OpenGL ES context");
     return nullptr;
   }
-  std::unique_ptr<Renderer> r(new Renderer(width, height));
+  std::unique_ptr<RenderSystem> r(new RenderSystem(width, height));
   if (!r->frame_->valid()) return nullptr;
+  r->previous_ = instance_;
   instance_ = r.get();
   World::Get().AddSystem(r.get());
   return r;
 }
 
-Renderer::Renderer(int width, int height) {
+RenderSystem::RenderSystem(int width, int height) {
   order = 1000;  // after every other system's Render hook (interface draws over the frame later)
   if (GL::HasExtension("GL_EXT_color_buffer_float") || GL::HasExtension("GL_EXT_color_buffer_half_float"))
     hdrFormat_ = RenderTextureFormat::RGBA16F;
@@ -85,35 +86,42 @@ Renderer::Renderer(int width, int height) {
   Screen::Set(frame_->width(), frame_->height(), Screen::dpi());
 }
 
-Renderer::~Renderer() {
+RenderSystem::~RenderSystem() {
   if (!pendingShots_.empty()) Render();
   World::Get().RemoveSystem(this);
-  if (instance_ == this) instance_ = nullptr;
+  if (instance_ == this) instance_ = previous_;
   meshes_.clear();
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   Shader::ReleaseAll();
 }
 
-void Renderer::Resize(int width, int height) {
+void RenderSystem::Resize(int width, int height) {
   if (width == frame_->width() && height == frame_->height()) return;
   frame_ = std::make_unique<RenderTexture>(width, height, RenderTextureFormat::RGBA8, false);
+  Screen::Set(frame_->width(), frame_->height(), Screen::dpi());
 }
 
-void Renderer::EnsureTargets(int width, int height) {
+void RenderSystem::EnsureTargets(int width, int height) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   const int samples = std::min(QualitySettings::antiAliasing(), static_cast<int>(maxSamples));
-  if (scene_ && scene_->width() == width && scene_->height() == height && sceneSamples_ == samples) return;
+  if (scene_ && scene_->width() == width && scene_->height() == height && wantedSamples_ == samples) return;
+  wantedSamples_ = samples;
   sceneSamples_ = samples;
   scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
+  // Phones differ in what they can multisample: fall back to 8-bit colour, then to no MSAA.
   if (!scene_->valid() && hdrFormat_ != RenderTextureFormat::RGBA8) {
     hdrFormat_ = RenderTextureFormat::RGBA8;
     scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
   }
-  resolved_ = samples > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
+  if (!scene_->valid() && sceneSamples_ > 1) {
+    sceneSamples_ = 0;
+    scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, 0);
+  }
+  resolved_ = sceneSamples_ > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
 }
 
-GpuMesh* Renderer::Prepare(const MeshPtr& mesh) {
+GpuMesh* RenderSystem::Prepare(const MeshPtr& mesh) {
   if (!mesh) return nullptr;
   MeshEntry& e = meshes_[mesh.get()];
   if (!e.gpu || e.owner.expired() || e.owner.lock() != mesh) {
@@ -128,12 +136,12 @@ GpuMesh* Renderer::Prepare(const MeshPtr& mesh) {
   return e.gpu.get();
 }
 
-void Renderer::PurgeMeshes() {
+void RenderSystem::PurgeMeshes() {
   for (auto it = meshes_.begin(); it != meshes_.end();)
     it = it->second.owner.expired() ? meshes_.erase(it) : std::next(it);
 }
 
-void Renderer::Render() {
+void RenderSystem::Render() {
   stats_ = {};
   std::vector<Camera*> cams;
   for (Camera* c : Camera::allInstances())
@@ -153,33 +161,46 @@ void Renderer::Render() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  for (auto& [id, overlay] : std::vector<std::pair<int, Overlay>>(overlays_)) {
-    frame_->Bind();
-    glViewport(0, 0, frame_->width(), frame_->height());
-    overlay(*frame_);
+  if (!overlays_.empty()) {
+    const auto overlays = overlays_;  // an overlay may remove itself
+    for (auto& [id, draw] : overlays) {
+      frame_->Bind();
+      draw(frame_->width(), frame_->height());
+    }
+    lastShader_ = nullptr;
+    lastMaterial_ = nullptr;
   }
   if (++frameCount_ % 120 == 0) PurgeMeshes();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   WritePendingShots();
 }
 
-int Renderer::AddOverlay(Overlay overlay) {
-  overlays_.emplace_back(nextOverlay_, std::move(overlay));
-  return nextOverlay_++;
+bool RenderSystem::CaptureScreenshot(const std::filesystem::path& path) {
+  Render();
+  const bool ok = SaveScreenshot(path);
+  if (ok) Log::Infof("Screenshot {}", path.string());
+  return ok;
 }
 
-void Renderer::RemoveOverlay(int id) {
-  std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+int RenderSystem::AddOverlay(std::function<void(int, int)> draw) {
+  const int id = nextOverlayId_++;
+  overlays_.emplace_back(id, std::move(draw));
+  return id;
 }
 
-void Renderer::WritePendingShots() {
+void RenderSystem::RemoveOverlay(int id) {
+  overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const auto& o) { return o.first == id; }),
+                  overlays_.end());
+}
+
+void RenderSystem::WritePendingShots() {
   auto shots = std::move(pendingShots_);
   pendingShots_.clear();
   for (auto& p : shots)
     if (SaveScreenshot(p)) Log::Infof("Screenshot {}", p.string());
 }
 
-void Renderer::RenderCamera(Camera& c) {
+void RenderSystem::RenderCamera(Camera& c) {
   ViewSetup v;
   v.view = c.worldToCameraMatrix();
   v.projection = c.projectionMatrix();
@@ -205,7 +226,7 @@ void Renderer::RenderCamera(Camera& c) {
   RenderView(v, target, over);
 }
 
-void Renderer::RenderObjectToTexture(const GameObject& object, RenderTexture& target, const Vector3& viewDirection,
+void RenderSystem::RenderObjectToTexture(const GameObject& object, RenderTexture& target, const Vector3& viewDirection,
                                      const Color& background) {
   std::vector<MeshRenderer*> rs;
   object.GetComponentsInChildren(rs, false);
@@ -242,7 +263,7 @@ void Renderer::RenderObjectToTexture(const GameObject& object, RenderTexture& ta
   RenderView(v, target, false);
 }
 
-bool Renderer::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix) {
+bool RenderSystem::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix) {
   Light* light = Light::main();
   if (!light || light->shadows == LightShadows::None || light->intensity <= 0) return false;
   const int size = QualitySettings::shadowMapSize();
@@ -292,8 +313,8 @@ bool Renderer::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix) {
     if (!ms || !ms->castsShadows() || (m && m->transparent())) continue;
     MeshPtr mesh = r->mesh();
     if (!mesh || mesh->indices.empty()) continue;
-    if (!frustum.Visible(r->bounds())) continue;
     GpuMesh* g = Prepare(mesh);
+    if (!frustum.Visible(r->WorldBounds(g->localBounds()))) continue;
     shader->SetMatrix("u_Model", r->transform().localToWorldMatrix());
     const bool dissolve = m && ms->name() == "VoxelDissolve";
     shader->SetFloat("_FullGlowDissolveFade", dissolve ? m->GetFloat("_FullGlowDissolveFade") : 1.0f);
@@ -306,7 +327,7 @@ bool Renderer::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix) {
   return true;
 }
 
-void Renderer::BeginShader(Shader& s, const ViewSetup& v) {
+void RenderSystem::BeginShader(Shader& s, const ViewSetup& v) {
   glUseProgram(s.program());
   uint64_t& serial = shaderSerial_[&s];
   if (serial == viewSerial_) return;
@@ -340,7 +361,7 @@ void Renderer::BeginShader(Shader& s, const ViewSetup& v) {
   s.SetInt("_MainTex", 0);
 }
 
-void Renderer::ApplyState(const Shader& s) {
+void RenderSystem::ApplyState(const Shader& s) {
   if (lastShader_ == &s) return;
   lastShader_ = &s;
   glDepthMask(s.zWrite() ? GL_TRUE : GL_FALSE);
@@ -361,7 +382,7 @@ void Renderer::ApplyState(const Shader& s) {
   }
 }
 
-void Renderer::ApplyMaterial(Shader& s, const Material& m) {
+void RenderSystem::ApplyMaterial(Shader& s, const Material& m) {
   if (lastMaterial_ == &m && lastMaterialVersion_ == m.version() && lastShader_ == &s) return;
   lastMaterial_ = &m;
   lastMaterialVersion_ = m.version();
@@ -376,7 +397,7 @@ void Renderer::ApplyMaterial(Shader& s, const Material& m) {
   glBindTexture(GL_TEXTURE_2D, tex ? tex->id() : Texture::White().id());
 }
 
-void Renderer::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent) {
+void RenderSystem::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent) {
   const Frustum frustum(v.projection * v.view);
   static MaterialPtr fallback;
   if (!fallback) fallback = Material::Create("Voxel");
@@ -386,7 +407,8 @@ void Renderer::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaque, s
     if (!InMask(v.cullingMask, o->layer()) || !UnderFilter(o, v)) continue;
     MeshPtr mesh = r->mesh();
     if (!mesh || mesh->indices.empty()) continue;
-    const Bounds b = r->bounds();
+    GpuMesh* g = Prepare(mesh);
+    const Bounds b = r->WorldBounds(g->localBounds());
     if (!frustum.Visible(b)) {
       ++stats_.culled;
       continue;
@@ -394,7 +416,7 @@ void Renderer::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaque, s
     Material* m = r->sharedMaterial() ? r->sharedMaterial().get() : fallback.get();
     Shader* s = m->shader();
     if (!s) continue;
-    DrawItem d{r, m, s, Prepare(mesh), glm::length2(b.center - v.position)};
+    DrawItem d{r, m, s, g, glm::length2(b.center - v.position)};
     (m->transparent() ? transparent : opaque).push_back(d);
   }
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -408,7 +430,7 @@ void Renderer::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaque, s
   });
 }
 
-void Renderer::DrawSky(const ViewSetup& v) {
+void RenderSystem::DrawSky(const ViewSetup& v) {
   Shader* sky = Shader::Find("Internal/Sky");
   if (!sky) return;
   glDisable(GL_DEPTH_TEST);
@@ -430,7 +452,7 @@ void Renderer::DrawSky(const ViewSetup& v) {
   lastShader_ = nullptr;
 }
 
-void Renderer::RenderView(const ViewSetup& v, RenderTexture& target, bool blendOver) {
+void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool blendOver) {
   ++viewSerial_;
   lastMaterial_ = nullptr;
   lastShader_ = nullptr;
@@ -439,6 +461,9 @@ void Renderer::RenderView(const ViewSetup& v, RenderTexture& target, bool blendO
   lightMatrix_ = lightMatrix;
 
   EnsureTargets(target.width(), target.height());
+  // Whatever drew before us (the interface) may have left these on.
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
   scene_->Bind();
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -487,10 +512,10 @@ void Renderer::RenderView(const ViewSetup& v, RenderTexture& target, bool blendO
   lastShader_ = nullptr;
   lastMaterial_ = nullptr;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  GL::CheckErrors("Renderer::RenderView");
+  GL::CheckErrors("RenderSystem::RenderView");
 }
 
-void Renderer::DrawParticles(const ViewSetup& v) {
+void RenderSystem::DrawParticles(const ViewSetup& v) {
   const Vector3 right(v.view[0][0], v.view[1][0], v.view[2][0]);
   const Vector3 up(v.view[0][1], v.view[1][1], v.view[2][1]);
   static MaterialPtr fallback;
@@ -523,7 +548,7 @@ void Renderer::DrawParticles(const ViewSetup& v) {
   }
 }
 
-void Renderer::DrawLines(const ViewSetup& v) {
+void RenderSystem::DrawLines(const ViewSetup& v) {
   static MaterialPtr fallback;
   if (!fallback) fallback = Material::Create("UnlitTransparent");
   for (LineRenderer* l : LineRenderer::allInstances()) {
@@ -563,7 +588,7 @@ void Renderer::DrawLines(const ViewSetup& v) {
   }
 }
 
-bool Renderer::WritePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
+bool RenderSystem::WritePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   if (!stbi_write_png(path.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
@@ -573,13 +598,13 @@ bool Renderer::WritePng(const std::filesystem::path& path, int width, int height
   return true;
 }
 
-bool Renderer::SaveScreenshot(const std::filesystem::path& path) const {
+bool RenderSystem::SaveScreenshot(const std::filesystem::path& path) const {
   std::vector<uint8_t> pixels = frame_->ReadPixels();
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
   return WritePng(path, frame_->width(), frame_->height(), pixels);
 }
 
-void Renderer::PresentToScreen(int drawableWidth, int drawableHeight) const {
+void RenderSystem::PresentToScreen(int drawableWidth, int drawableHeight) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_->framebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, frame_->width(), frame_->height(), 0, 0, drawableWidth, drawableHeight,

@@ -47,12 +47,12 @@ struct RenderStats {
 // into the frame (read back for screenshots, shown in the window). Passes per camera: shadow
 // map of the main light (casters drawn from both faces), sky, opaque renderers, transparent
 // renderers back to front, particles, lines, then the full-screen effects.
-class Renderer : public WorldSystem {
+class RenderSystem : public WorldSystem {
  public:
   // Needs a current GLES 3 context. Registers itself as Get() and as a world system.
-  static std::unique_ptr<Renderer> Create(int width, int height);
-  static Renderer* Get() { return instance_; }
-  ~Renderer() override;
+  static std::unique_ptr<RenderSystem> Create(int width, int height);
+  static RenderSystem* Get() { return instance_; }
+  ~RenderSystem() override;
 
   void Resize(int width, int height);
   int width() const { return frame_->width(); }
@@ -76,16 +76,18 @@ class Renderer : public WorldSystem {
   // Writes the frame after the next Render(), so it shows this frame's changes; requests
   // still waiting when the renderer goes away are drawn and written then.
   void RequestScreenshot(const std::filesystem::path& path) { pendingShots_.push_back(path); }
+  // Draws the world as it is now and writes it (scenario steps, which run between frames and
+  // also after the last one).
+  bool CaptureScreenshot(const std::filesystem::path& path);
   size_t pendingScreenshots() const { return pendingShots_.size(); }
   static bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba);
   // Copies the frame onto the window's back buffer (drawable size given).
   void PresentToScreen(int drawableWidth, int drawableHeight) const;
 
-  // Drawn over the frame after every camera and before screenshots are written (the
-  // interface). The frame's framebuffer is bound and the viewport covers it.
-  using Overlay = std::function<void(RenderTexture& frame)>;
-  static int AddOverlay(Overlay overlay);
-  static void RemoveOverlay(int id);
+  // Drawn after every camera, with the frame bound and its viewport set: the interface
+  // (ImGui) draws here so screenshots and the window show the same thing. Returns an id.
+  int AddOverlay(std::function<void(int width, int height)> draw);
+  void RemoveOverlay(int id);
 
   // Uploads the mesh now when it changed since its last upload.
   GpuMesh* Prepare(const MeshPtr& mesh);
@@ -93,7 +95,7 @@ class Renderer : public WorldSystem {
   bool hdr() const { return hdrFormat_ == RenderTextureFormat::RGBA16F; }
 
  private:
-  Renderer(int width, int height);
+  RenderSystem(int width, int height);
   struct MeshEntry {
     std::weak_ptr<Mesh> owner;
     std::unique_ptr<GpuMesh> gpu;
@@ -117,9 +119,8 @@ class Renderer : public WorldSystem {
   void DrawLines(const ViewSetup& view);
   void PurgeMeshes();
 
-  static inline Renderer* instance_ = nullptr;
-  static inline std::vector<std::pair<int, Overlay>> overlays_;
-  static inline int nextOverlay_ = 1;
+  static inline RenderSystem* instance_ = nullptr;
+  RenderSystem* previous_ = nullptr;  // the renderer Get() returned before this one
   std::unique_ptr<RenderTexture> frame_;
   std::unique_ptr<RenderTexture> scene_;     // multisampled when anti-aliasing is on
   std::unique_ptr<RenderTexture> resolved_;  // scene colour as a texture
@@ -129,9 +130,12 @@ class Renderer : public WorldSystem {
   GLuint emptyVao_ = 0;
   RenderTextureFormat hdrFormat_ = RenderTextureFormat::RGBA8;
   int sceneSamples_ = -1;
+  int wantedSamples_ = -1;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::vector<GpuVertex> scratch_;
   std::vector<std::filesystem::path> pendingShots_;
+  std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
+  int nextOverlayId_ = 1;
   void WritePendingShots();
 
   // Per-view state handed to every shader that draws in it.
