@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/GL.h"
 #include "engine/render/HeadlessContext.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiButton.h"

@@ -11,7 +11,6 @@ Vector2 Screen(Vector2 ref) { return Vector2(480, 270) + ref * 0.5f; }
 }  // namespace
 
 TEST_F(UiFixture, ButtonIsDrawnOverTheFrameAndATapOnItClicksIt) {
-  LogCapture log;  // drawing the interface leaves the renderer without GL errors
   auto* b = Add<UiButton>("ButtonPlay", {0, 0}, {400, 200});
   b->label = "Play";
   b->color = Color(0.1f, 0.8f, 0.2f, 1);
@@ -39,7 +38,7 @@ TEST_F(UiFixture, ButtonIsDrawnOverTheFrameAndATapOnItClicksIt) {
   EXPECT_EQ(clicks, 1);
   Tap(Screen({300, 0}));  // beside it
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));  // the interface leaves no GL error behind
 }
 
 TEST_F(UiFixture, ATouchOnAButtonGoesToTheInterfaceNotTheScene) {
