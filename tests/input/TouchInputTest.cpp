@@ -24,6 +24,7 @@ class TouchFixture : public ::testing::Test {
     input.SetScreenSize(1920, 1080);
     input.SetInterfaceHitTest(nullptr);
     input.mouseSimulatesTouch = true;
+    input.multiTouchEnabled = true;
   }
   void TearDown() override {
     input.Clear();
@@ -123,6 +124,15 @@ TEST_F(TouchFixture, FirstFingerLiftsWhileTheSecondStays) {
                            {}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(Input::touchCount(), 0);
+
+  // Without multi-touch a finger that lands beside another is never seen, not even later.
+  Input::SetMultiTouchEnabled(false);
+  input.ScriptTouch(4, TouchPhase::Began, {1, 1});
+  input.ScriptTouch(5, TouchPhase::Began, {2, 2});
+  EXPECT_EQ(Frame(), std::vector<std::string>{"4:Began@1,1"});
+  input.ScriptTouch(4, TouchPhase::Ended, {1, 1});
+  EXPECT_EQ(Frame(), std::vector<std::string>{"4:Ended@1,1"});
+  EXPECT_EQ(Frame(), std::vector<std::string>{});
 }
 
 TEST_F(TouchFixture, QuickTapBetweenFramesIsStillSeenBeganThenEnded) {

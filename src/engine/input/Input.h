@@ -14,6 +14,9 @@ class Input {
   // Every touch, the interface's too.
   static const std::vector<Touch>& allTouches() { return TouchInput::Get().allTouches(); }
 
+  static bool multiTouchEnabled() { return TouchInput::Get().multiTouchEnabled; }
+  static void SetMultiTouchEnabled(bool on) { TouchInput::Get().multiTouchEnabled = on; }
+
   static Vector2 mousePosition() { return TouchInput::Get().mousePosition(); }
   static bool GetMouseButton(int button) { return TouchInput::Get().GetMouseButton(button); }
 

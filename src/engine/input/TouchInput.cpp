@@ -123,6 +123,9 @@ void TouchInput::EarlyUpdate() {
           n.touch.overInterface = IsOverInterface(e.position);
           n.framePosition = e.position;
           n.lastChange = now;
+          n.ignored = !multiTouchEnabled && std::any_of(live_.begin(), live_.end(), [](const Live& o) {
+            return !o.ignored && !o.ended && !o.canceled;
+          });
           live_.push_back(n);
         }
         break;
@@ -154,6 +157,7 @@ void TouchInput::EarlyUpdate() {
     t.deltaPosition = l.isNew ? Vector2(0, 0) : t.position - l.framePosition;
     t.deltaTime = static_cast<float>(now - l.lastChange);
     if (t.phase != TouchPhase::Stationary) l.lastChange = now;
+    if (l.ignored) continue;
     touches_.push_back(t);
     if (!t.overInterface) sceneTouches_.push_back(t);
   }

@@ -42,6 +42,8 @@ class TouchInput : public WorldSystem {
   // Platform events from the window's event pump.
   void HandleSdlEvent(const SDL_Event& e);
   bool mouseSimulatesTouch = true;
+  // Off: a finger that goes down while another is down is never reported.
+  bool multiTouchEnabled = true;
 
   // Scripted input (scenarios, tests): raw finger events in screen pixels, bottom-left origin.
   void ScriptTouch(int fingerId, TouchPhase phase, Vector2 position);
@@ -88,6 +90,7 @@ class TouchInput : public WorldSystem {
     bool ended = false, canceled = false;
     bool endNextFrame = false, cancelNextFrame = false;
     bool isNew = true;
+    bool ignored = false;  // went down while multi-touch was off and another finger was down
     double lastChange = 0;
   };
 
