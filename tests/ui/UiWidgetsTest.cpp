@@ -255,3 +255,17 @@ TEST_F(UiFixture, ScenarioUiStepPressesANamedControl) {
   Frames(3);
   EXPECT_TRUE(t->isOn());
 }
+
+TEST_F(UiFixture, ClickHandlersMayAddAndRemoveControls) {
+  auto* open = Add<UiButton>("Open", {0, 0}, {300, 150});
+  UiButton* added = nullptr;
+  open->onClick.Subscribe([&] {
+    for (int i = 0; i < 50; ++i) added = Add<UiButton>("Added" + std::to_string(i), {0, 300}, {300, 150});
+    World::Destroy(open->gameObject());
+  });
+  Frame();
+  Tap(Screen({0, 0}));
+  Frame();
+  EXPECT_EQ(UiSystem::Get().FindControl("Open"), nullptr);
+  EXPECT_EQ(UiSystem::Get().FindControl("Added49"), added);
+}

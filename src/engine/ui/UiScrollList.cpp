@@ -32,8 +32,11 @@ bool UiScrollList::Draw(UiDrawContext& ctx, const UiRect& rect) {
   const float pad = padding * ctx.scale, gap = spacing * ctx.scale;
   float along = pad;
   const ImVec2 origin = ImGui::GetCursorScreenPos();  // already moved by the scroll
-  for (auto& child : gameObject()->children()) {
-    if (!child->activeInHierarchy()) continue;
+  // A row's click handler may add rows: lay out the rows there were when the frame began.
+  std::vector<Ref<GameObject>> rows;
+  for (auto& c : gameObject()->children()) rows.emplace_back(c.get());
+  for (auto& child : rows) {
+    if (!child || !child->activeInHierarchy()) continue;
     auto* first = child->GetComponent<UiElement>();
     if (!first) continue;
     const Vector2 size = first->sizeDelta * ctx.scale;

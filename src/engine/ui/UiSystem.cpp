@@ -32,6 +32,14 @@ constexpr float kFontSizes[] = {20, 28, 36, 48, 64, 88};
 constexpr float kBodyFont = 36;
 constexpr int kUiFinger = 9;  // presses from scenarios use a finger of their own
 
+// Click handlers may add or move objects while the tree is walked: walk a copy.
+std::vector<Ref<GameObject>> ChildrenOf(const GameObject& o) {
+  std::vector<Ref<GameObject>> out;
+  out.reserve(o.children().size());
+  for (auto& c : o.children()) out.emplace_back(c.get());
+  return out;
+}
+
 std::vector<Ref<UiElement>>& Drawn() {
   static std::vector<Ref<UiElement>> drawn;
   return drawn;
@@ -285,7 +293,8 @@ void UiSystem::DrawTree(GameObject& object, const UiRect& parent, UiDrawContext&
     ImGui::PopID();
   }
   if (!drawChildren || selfDraws) return;
-  for (auto& child : object.children()) DrawTree(*child, rect, childCtx);
+  for (auto& child : ChildrenOf(object))
+    if (child) DrawTree(*child, rect, childCtx);
 }
 
 void UiSystem::PreLateUpdate() {
@@ -341,8 +350,12 @@ void UiSystem::PreLateUpdate() {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](UiCanvas* a, UiCanvas* b) { return a->sortingOrder < b->sortingOrder; });
   const UiRect full{{0, 0}, screen_};
-  for (UiCanvas* c : canvases)
-    for (auto& child : c->gameObject()->children()) DrawTree(*child, full, ctx);
+  std::vector<Ref<UiCanvas>> canvasRefs(canvases.begin(), canvases.end());
+  for (auto& c : canvasRefs) {
+    if (!c) continue;
+    for (auto& child : ChildrenOf(*c->gameObject()))
+      if (child) DrawTree(*child, full, ctx);
+  }
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   for (const PendingLabel& l : labels_) {
     const float px = l.fontSize * scale_;
