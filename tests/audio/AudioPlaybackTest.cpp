@@ -3,6 +3,7 @@
 
 #include "AudioTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 
 using namespace Engine;
 using AudioTest::LoopbackFixture;
@@ -123,6 +124,21 @@ TEST_F(LoopbackFixture, PositionalSoundPansTowardItsSideAndFollowsTheListener) {
   // Walking away past the maximum distance silences it.
   listener->transform().SetPosition({60, 0, 0});
   EXPECT_LT(Run(0.1f).Peak(Frames(0.04f)), 1e-3);
+}
+
+TEST_F(LoopbackFixture, WithoutAListenerTheMainCameraHears) {
+  listener->GetComponent<AudioListener>()->SetEnabled(false);
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<Camera>();
+  cam->transform().SetEulerAngles({0, 180, 0});  // looking along -Z: +X is on its left
+  auto* s = MakeSource("side", AudioClip::FromWav("tone", Sine(1.0f)));
+  s->spatialBlend = 1.0f;
+  s->maxDistance = 50.0f;
+  s->transform().SetPosition({3, 0, 0});
+  s->Play();
+  const WavFile mix = Run(0.1f);
+  EXPECT_GT(mix.Rms(Frames(0.02f), SIZE_MAX, 0), 2 * mix.Rms(Frames(0.02f), SIZE_MAX, 1));
 }
 
 TEST_F(LoopbackFixture, MixerGroupsScaleTheirSources) {
