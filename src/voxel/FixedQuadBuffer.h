@@ -22,7 +22,7 @@ class FixedQuadBuffer {
     job.quadCapacity = std::max(asked, GreedyMesher::FacePositions(chunk.Size));
     job.quads = std::make_unique_for_overwrite<MeshQuad[]>(static_cast<size_t>(job.quadCapacity));
     job.quadIndex = std::make_unique<std::atomic<int64_t>>(0);
-    GreedyMesher::CullVoxels(chunk, job.blocks);
+    GreedyMesher::Cull(chunk, job.cells);
     job.chunkSize = chunk.Size;
   }
 
@@ -39,9 +39,9 @@ class FixedQuadBuffer {
     Engine::Log::Warningf("Voxel mesh needed {} quads, its buffer holds {}; meshing again without the buffer.",
                           job.quadIndex->load(), job.quadCapacity);
     std::vector<MeshQuad> quads;
-    GreedyMesher::Mask mask;
+    GreedyMesher::Scratch mask;
     for (int d = 0; d < 3; ++d)
-      GreedyMesher::MeshAxis(job.blocks.data(), job.chunkSize, d, mask, [&](const MeshQuad& q) { quads.push_back(q); });
+      GreedyMesher::MeshAxis(job.cells, d, mask, [&](const MeshQuad& q) { quads.push_back(q); });
     job.quadCapacity = static_cast<int64_t>(quads.size());
     job.quads = std::make_unique_for_overwrite<MeshQuad[]>(quads.size());
     std::copy(quads.begin(), quads.end(), job.quads.get());
@@ -59,6 +59,7 @@ class FixedQuadBuffer {
     job.quadCapacity = 0;
     job.quadIndex.reset();
     std::vector<TempBlock>().swap(job.blocks);
+    job.cells.Release();
   }
 };
 

@@ -22,6 +22,7 @@ Engine::MeshPtr MeshBuilderParallel::GetVoxelObject(bool use32BitInt) {
   handle.Complete();
   FixedQuadBuffer::RepairOverflow(greedyJob);
   std::vector<TempBlock>().swap(greedyJob.blocks);
+  greedyJob.cells.Release();
   return BuildMesh(use32BitInt);
 }
 

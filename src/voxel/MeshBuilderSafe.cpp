@@ -35,7 +35,7 @@ void MeshBuilderSafe::StartMeshDrawing(const VoxelData& chunk, Engine::Allocator
   greedyJob.triangles.clear();
   greedyJob.uvs.clear();
   greedyJob.colors.clear();
-  GreedyMesher::CullVoxels(chunk, greedyJob.blocks);
+  GreedyMesher::Cull(chunk, greedyJob.cells);
   greedyJob.modelSize = chunk.Size;
   handle = Engine::JobSystem::Get().Schedule("VoxelRenderJobSafe", [job = &greedyJob] { job->Execute(); });
 }
@@ -43,6 +43,7 @@ void MeshBuilderSafe::StartMeshDrawing(const VoxelData& chunk, Engine::Allocator
 Engine::MeshPtr MeshBuilderSafe::GetVoxelObject(bool use32BitInt) {
   handle.Complete();
   std::vector<TempBlock>().swap(greedyJob.blocks);
+  greedyJob.cells.Release();
   return BuildMesh(use32BitInt);
 }
 
@@ -62,9 +63,12 @@ Engine::MeshPtr MeshBuilderSafe::BuildMesh(bool use32BitInt) {
       }
       mesh->indices.push_back(static_cast<uint32_t>(t));
     }
-    mesh->vertices = job.vertices;
-    mesh->colors = job.colors;
-    mesh->uvs = job.uvs;
+    // The lists become the mesh's arrays; the builder keeps nothing of them.
+    mesh->vertices = std::move(job.vertices);
+    mesh->colors = std::move(job.colors);
+    mesh->uvs = std::move(job.uvs);
+    quadCount_ = static_cast<int64_t>(mesh->vertices.size() / 4);
+    ReleaseLists();
     GreedyMesher::FinishMesh(*mesh, use32BitInt);
     return mesh;
   } catch (const std::exception& e) {
@@ -86,6 +90,7 @@ void MeshBuilderSafe::Dispose() {
   handle.Complete();
   ReleaseLists();
   std::vector<TempBlock>().swap(greedyJob.blocks);
+  greedyJob.cells.Release();
   finished_ = true;
 }
 

@@ -30,12 +30,16 @@ class MeshBuilderSafe {
   static void CullVoxels(const VoxelData& chunk, std::vector<TempBlock>& result) {
     GreedyMesher::CullVoxels(chunk, result);
   }
-  int64_t QuadCount() const { return static_cast<int64_t>(greedyJob.vertices.size() / 4); }
+  // Quads of the finished job (also after the lists were handed to the mesh).
+  int64_t QuadCount() const {
+    return greedyJob.vertices.empty() ? quadCount_ : static_cast<int64_t>(greedyJob.vertices.size() / 4);
+  }
   bool finished() const { return finished_; }
 
  private:
   void ReleaseLists();
   bool finished_ = false;
+  int64_t quadCount_ = 0;
 };
 
 }  // namespace VoxelDestruction

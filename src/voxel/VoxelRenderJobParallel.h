@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -14,14 +15,24 @@ struct VoxelRenderJobParallel {
   std::unique_ptr<MeshQuad[]> quads;
   int64_t quadCapacity = 0;
   std::unique_ptr<std::atomic<int64_t>> quadIndex;
+  // The culled cells. The builders fill `cells`, the compact form of the same thing, and leave
+  // `blocks` (the record form CullVoxels gives) empty.
   std::vector<TempBlock> blocks;
+  CellBuffer cells;
   Engine::Vector3Int chunkSize{0, 0, 0};
 
   // Item k: k in 0..X is axis 0 at layer k − 1, then axis 1, then axis 2.
   void Execute(int k);
-  void Store(const MeshQuad& q) {
-    const int64_t slot = quadIndex->fetch_add(1, std::memory_order_relaxed);
-    if (slot < quadCapacity) quads[static_cast<size_t>(slot)] = q;
+  // Claims slots for a plane's quads with one atomic fetch-and-add, so that items on several
+  // workers never write the same slot and do not fight over the counter once per quad. A
+  // claim past the end is counted but not written (the builder then meshes again without the
+  // buffer).
+  void Store(const std::vector<MeshQuad>& planeQuads) {
+    if (planeQuads.empty()) return;
+    const int64_t n = static_cast<int64_t>(planeQuads.size());
+    const int64_t first = quadIndex->fetch_add(n, std::memory_order_relaxed);
+    const int64_t fit = std::max<int64_t>(0, std::min(n, quadCapacity - first));
+    std::copy(planeQuads.begin(), planeQuads.begin() + fit, quads.get() + first);
   }
 };
 

@@ -3,9 +3,9 @@
 namespace VoxelDestruction {
 
 void VoxelRenderJobSafe::Execute() {
-  thread_local GreedyMesher::Mask mask;
+  thread_local GreedyMesher::Scratch mask;
   for (int d = 0; d < 3; ++d) {
-    GreedyMesher::MeshAxis(blocks.data(), modelSize, d, mask, [this](const MeshQuad& q) {
+    GreedyMesher::MeshAxis(cells, d, mask, [this](const MeshQuad& q) {
       GreedyMesher::AppendQuad(q, vertices, triangles, uvs, colors);
     });
   }

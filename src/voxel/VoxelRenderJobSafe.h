@@ -12,7 +12,10 @@ struct VoxelRenderJobSafe {
   std::vector<int> triangles;
   std::vector<Engine::Vector2> uvs;
   std::vector<Engine::Color> colors;
+  // The culled cells. The builders fill `cells`, the compact form of the same thing, and leave
+  // `blocks` (the record form CullVoxels gives) empty.
   std::vector<TempBlock> blocks;
+  CellBuffer cells;
   Engine::Vector3Int modelSize{0, 0, 0};
 
   void Execute();
