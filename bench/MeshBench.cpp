@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchGrids.h"
+#include "MeshBenchGrids.h"
 #include "engine/jobs/JobSystem.h"
 #include "voxel/MeshBuilder.h"
 #include "voxel/MeshBuilderParallel.h"

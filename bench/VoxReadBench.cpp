@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "BenchGrids.h"
+#include "MeshBenchGrids.h"
 #include "vox/VoxReader.h"
 #include "vox/VoxWriter.h"
 
