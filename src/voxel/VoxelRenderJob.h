@@ -34,7 +34,7 @@ struct VoxelRenderJob {
     const int64_t n = static_cast<int64_t>(planeQuads.size());
     const int64_t first = quadIndex->fetch_add(n, std::memory_order_relaxed);
     const int64_t fit = std::max<int64_t>(0, std::min(n, quadCapacity - first));
-    std::copy(planeQuads.begin(), planeQuads.begin() + fit, quads.get() + first);
+    if (fit > 0) std::copy(planeQuads.begin(), planeQuads.begin() + fit, quads.get() + first);
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/jobs/JobSystem.h"
+#include "voxel/FixedQuadBuffer.h"
 #include "voxel/MeshBuilder.h"
 #include "voxel/MeshBuilderParallel.h"
 #include "voxel/MeshBuilderSafe.h"
@@ -306,4 +307,19 @@ TEST_F(MeshBuilders, BuilderDroppedWhileItsJobRunsWaitsForIt) {
   }
   MeshBuilder unused;
   EXPECT_TRUE(unused.IsCompleted());
+}
+
+TEST_F(MeshBuilders, AFullQuadBufferFallsBackToMeshingWithoutIt) {
+  // The builders size their buffer so this cannot happen; the fallback still has to be right.
+  const VoxelData grid = Grids()[8].grid;  // thin slab checkerboard
+  VoxelRenderJob job;
+  FixedQuadBuffer::Prepare(job, grid, 0);
+  job.quadCapacity = 5;
+  for (int d = 0; d < 3; ++d) job.Execute(d);
+  EXPECT_GT(job.quadIndex->load(), 5);
+  Engine::LogCapture log;
+  FixedQuadBuffer::RepairOverflow(job);
+  EXPECT_EQ(log.CountLevel(Engine::LogLevel::Warning), 1);
+  auto mesh = FixedQuadBuffer::BuildMesh(job, true);
+  EXPECT_EQ(KeySet(QuadsOf(*mesh)), KeySet(QuadsOf(*Safe(grid).mesh)));
 }
