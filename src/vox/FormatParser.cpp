@@ -73,9 +73,15 @@ RawVoxel FormatParser::ParseRawVoxel() {
 std::vector<RawVoxel> FormatParser::ParseRawVoxels(int64_t count) {
   if (count > 0) Require(count * 4, "the voxel list");
   else Require(count, "voxel count");
-  std::vector<RawVoxel> out;
-  out.reserve(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) out.push_back(ParseRawVoxel());
+  // The bytes are known to be there: read them without a check per byte.
+  std::vector<RawVoxel> out(static_cast<size_t>(count));
+  const uint8_t* p = data_.data() + offset_;
+  for (auto& v : out) {
+    v.Position = glm::vec3(p[0], p[1], p[2]);
+    v.ColorIndex = p[3];
+    p += 4;
+  }
+  offset_ += count * 4;
   return out;
 }
 
