@@ -1,8 +1,8 @@
 #include "vox/VoxReader.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+
+#include "engine/core/Assets.h"
 
 #include "vox/ChunkFactory.h"
 #include "vox/FormatParser.h"
@@ -30,15 +30,15 @@ VoxFilePtr Read(std::span<const uint8_t> data) {
 }
 
 std::vector<uint8_t> ReadAllBytes(const std::string& filePath, bool useBSA) {
-  std::filesystem::path path(filePath);
   if (useBSA) {
-    const char* root = std::getenv("ORVIK_ASSETS");
-    path = std::filesystem::path(root && *root ? root : "assets") / path;
+    auto bytes = Engine::Assets::ReadAllBytes(filePath);
+    if (!bytes) throw IOException("Could not read packaged asset '" + filePath + "'.");
+    return std::move(*bytes);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IOException("Could not open '" + path.string() + "'.");
+  std::ifstream in(filePath, std::ios::binary);
+  if (!in) throw IOException("Could not open '" + filePath + "'.");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw IOException("Could not read '" + path.string() + "'.");
+  if (in.bad()) throw IOException("Could not read '" + filePath + "'.");
   return bytes;
 }
 

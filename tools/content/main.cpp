@@ -1,7 +1,6 @@
 // content: writes the game's own .vox models (see ContentModels.h) into assets/models/.
 //   content [--out DIR] [--check]
 // --check writes nothing and exits 1 when a committed file differs from what the code builds.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,11 +8,14 @@
 #include <string>
 
 #include "ContentModels.h"
+#include "engine/core/Assets.h"
 
 int main(int argc, char** argv) {
-  // The source tree's assets (this file sits in tools/content/), unless told otherwise.
-  std::filesystem::path out = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "assets" / "models";
-  if (const char* root = std::getenv("ORVIK_ASSETS"); root && *root) out = std::filesystem::path(root) / "models";
+  // The packaged assets (the source tree's assets/ folder, found by Engine::Assets).
+  std::filesystem::path out = Engine::Assets::Root() / "models";
+  if (Engine::Assets::Root().empty()) {
+    out = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "assets" / "models";
+  }
   bool check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
