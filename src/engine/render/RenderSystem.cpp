@@ -422,7 +422,8 @@ void RenderSystem::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaqu
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->queue() != b.material->queue()) return a.material->queue() < b.material->queue();
     if (a.shader != b.shader) return a.shader < b.shader;
-    return a.material < b.material;
+    if (a.material != b.material) return a.material < b.material;
+    return a.distance < b.distance;  // front to back: hidden pixels fail the depth test early
   });
   std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->queue() != b.material->queue()) return a.material->queue() < b.material->queue();
@@ -433,11 +434,14 @@ void RenderSystem::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaqu
 void RenderSystem::DrawSky(const ViewSetup& v) {
   Shader* sky = Shader::Find("Internal/Sky");
   if (!sky) return;
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque pass at the far plane, so only uncovered pixels pay for it.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glUseProgram(sky->program());
+  sky->SetFloat("u_Depth", 1.0f);
   sky->SetMatrix("u_InvViewProj", glm::inverse(v.projection * v.view));
   sky->SetVector("u_SkyTop", Vector3(RenderSettings::skyTopColor));
   sky->SetVector("u_SkyHorizon", Vector3(RenderSettings::skyHorizonColor));
@@ -448,8 +452,8 @@ void RenderSystem::DrawSky(const ViewSetup& v) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
-  glEnable(GL_DEPTH_TEST);
   lastShader_ = nullptr;
+  lastMaterial_ = nullptr;
 }
 
 void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool blendOver) {
@@ -471,7 +475,6 @@ void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool bl
   if (flags == CameraClearFlags::SolidColor) glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
   else glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (flags == CameraClearFlags::Skybox) DrawSky(v);
 
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowMap_->texture() : 0);
@@ -496,6 +499,7 @@ void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool bl
     stats_.triangles += d.mesh->indexCount() / 3;
   };
   for (auto& d : opaque) draw(d);
+  if (flags == CameraClearFlags::Skybox) DrawSky(v);
   for (auto& d : transparent) draw(d);
   DrawParticles(v);
   DrawLines(v);
