@@ -260,12 +260,26 @@ void RenderSystem::RenderObjectToTexture(const GameObject& object, RenderTexture
   v.background = background;
   v.postEffects = false;
   v.onlyUnder = &object;
+  v.keyLightWhenUnlit = true;
   RenderView(v, target, false);
 }
 
+LightSetup LightSetup::From(const Light* light) {
+  LightSetup s;
+  if (!light) return s;
+  s.on = true;
+  s.direction = light->direction();
+  s.color = Vector3(light->color) * light->intensity;
+  s.shadows = light->intensity > 0 ? light->shadows : LightShadows::None;
+  s.shadowStrength = light->shadowStrength;
+  s.shadowBias = light->shadowBias;
+  s.shadowNormalBias = light->shadowNormalBias;
+  return s;
+}
+
 bool RenderSystem::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix) {
-  Light* light = Light::main();
-  if (!light || light->shadows == LightShadows::None || light->intensity <= 0) return false;
+  const LightSetup& light = light_;
+  if (!light.on || light.shadows == LightShadows::None) return false;
   const int size = QualitySettings::shadowMapSize();
   if (!shadowMap_ || shadowMap_->width() != size)
     shadowMap_ = std::make_unique<RenderTexture>(size, size, RenderTextureFormat::Depth);
@@ -281,7 +295,7 @@ bool RenderSystem::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix
   const float mid = (view.nearClip + farD) * 0.5f;
   const Vector3 center = view.position + view.forward * mid;
   const float radius = std::sqrt((farD - mid) * (farD - mid) + halfDiag * halfDiag);
-  const Vector3 dir = light->direction();
+  const Vector3 dir = light.direction;
   const Vector3 up = std::abs(dir.y) > 0.99f ? Vec3::forward : Vec3::up;
   const Matrix4x4 rot = glm::lookAtLH(Vector3(0), dir, up);
   Vector3 c = Vector3(rot * Vector4(center, 1));
@@ -336,10 +350,9 @@ void RenderSystem::BeginShader(Shader& s, const ViewSetup& v) {
   s.SetMatrix("u_Proj", v.projection);
   s.SetMatrix("u_ViewProj", v.projection * v.view);
   s.SetVector("u_CameraPos", v.position);
-  Light* light = Light::main();
-  const bool lit = light != nullptr;
-  s.SetVector("u_LightDir", lit ? light->direction() : Vector3(0, -1, 0));
-  s.SetVector("u_LightColor", lit ? Vector3(light->color) * light->intensity : Vector3(0));
+  const LightSetup& light = light_;
+  s.SetVector("u_LightDir", light.direction);
+  s.SetVector("u_LightColor", light.color);
   const float ai = RenderSettings::ambientIntensity;
   s.SetVector("u_AmbientSky", Vector3(RenderSettings::ambientSkyColor) * ai);
   s.SetVector("u_AmbientEquator", Vector3(RenderSettings::ambientEquatorColor) * ai);
@@ -347,10 +360,10 @@ void RenderSystem::BeginShader(Shader& s, const ViewSetup& v) {
   s.SetMatrix("u_ShadowMatrix", lightMatrix_);
   s.SetInt("u_ShadowMap", kShadowUnit);
   s.SetInt("u_ShadowOn", shadowsOn_ ? 1 : 0);
-  s.SetFloat("u_ShadowStrength", lit ? light->shadowStrength : 0.0f);
-  s.SetFloat("u_ShadowBias", lit ? light->shadowBias : 0.0f);
-  s.SetFloat("u_ShadowNormalBias", lit ? light->shadowNormalBias : 0.0f);
-  const int kernel = lit && light->shadows == LightShadows::Soft
+  s.SetFloat("u_ShadowStrength", light.shadowStrength);
+  s.SetFloat("u_ShadowBias", light.shadowBias);
+  s.SetFloat("u_ShadowNormalBias", light.shadowNormalBias);
+  const int kernel = light.shadows == LightShadows::Soft
                          ? static_cast<int>(std::lround(std::sqrt(static_cast<float>(QualitySettings::shadowTaps()))))
                          : 1;
   s.SetInt("u_ShadowKernel", kernel);
@@ -446,9 +459,8 @@ void RenderSystem::DrawSky(const ViewSetup& v) {
   sky->SetVector("u_SkyTop", Vector3(RenderSettings::skyTopColor));
   sky->SetVector("u_SkyHorizon", Vector3(RenderSettings::skyHorizonColor));
   sky->SetVector("u_SkyBottom", Vector3(RenderSettings::skyBottomColor));
-  Light* light = Light::main();
-  sky->SetVector("u_SunDir", light ? -light->direction() : Vector3(0, 1, 0));
-  sky->SetVector("u_SunColor", light ? Vector3(light->color) * light->intensity : Vector3(0));
+  sky->SetVector("u_SunDir", -light_.direction);
+  sky->SetVector("u_SunColor", light_.color);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
@@ -460,6 +472,12 @@ void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool bl
   ++viewSerial_;
   lastMaterial_ = nullptr;
   lastShader_ = nullptr;
+  light_ = LightSetup::From(Light::main());
+  if (!light_.on && v.keyLightWhenUnlit) {
+    light_.on = true;
+    light_.direction = Normalized(Vector3(0.4f, -0.8f, 0.45f));
+    light_.color = Vector3(0.9f, 0.87f, 0.8f);
+  }
   Matrix4x4 lightMatrix(1);
   shadowsOn_ = RenderShadowMap(v, lightMatrix);
   lightMatrix_ = lightMatrix;

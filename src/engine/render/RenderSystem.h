@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/GpuMesh.h"
+#include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PostProcess.h"
 #include "engine/render/RenderTexture.h"
@@ -34,6 +35,18 @@ struct ViewSetup {
   int cullingMask = -1;
   bool postEffects = true;
   const GameObject* onlyUnder = nullptr;  // draw only renderers below this object (icons)
+  bool keyLightWhenUnlit = false;         // icons stay readable in scenes without a light
+};
+
+// The sun as one view sees it: the scene's main Light, or a built-in key light for icons drawn
+// where the scene has none.
+struct LightSetup {
+  bool on = false;
+  Vector3 direction{0, -1, 0};  // where the light goes
+  Vector3 color{0};             // colour times intensity
+  LightShadows shadows = LightShadows::None;
+  float shadowStrength = 0, shadowBias = 0, shadowNormalBias = 0;
+  static LightSetup From(const Light* light);
 };
 
 struct RenderStats {
@@ -139,6 +152,7 @@ class RenderSystem : public WorldSystem {
   void WritePendingShots();
 
   // Per-view state handed to every shader that draws in it.
+  LightSetup light_;
   Matrix4x4 lightMatrix_{1};
   bool shadowsOn_ = false;
   uint64_t viewSerial_ = 0;
