@@ -549,7 +549,14 @@ void RenderSystem::DrawParticles(const ViewSetup& v) {
     Shader* s = m->shader();
     if (!s) continue;
     scratch_.clear();
-    for (const Particle& p : ps->particles()) {
+    // Blended particles go back to front so smoke and sparks overlap the right way round.
+    const auto& all = ps->particles();
+    order_.resize(all.size());
+    for (size_t i = 0; i < all.size(); ++i) order_[i] = {glm::length2(ps->WorldPosition(all[i]) - v.position), i};
+    if (s->blend() == BlendMode::AlphaBlend)
+      std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [dist, index] : order_) {
+      const Particle& p = all[index];
       const float t = p.age / p.lifetime;
       const float size = p.size * LerpUnclamped(1.0f, ps->endSizeScale, t) * 0.5f;
       Color c = p.color;

@@ -146,6 +146,7 @@ class RenderSystem : public WorldSystem {
   int wantedSamples_ = -1;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::vector<GpuVertex> scratch_;
+  std::vector<std::pair<float, size_t>> order_;
   std::vector<std::filesystem::path> pendingShots_;
   std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
   int nextOverlayId_ = 1;
