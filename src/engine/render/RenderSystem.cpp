@@ -101,24 +101,42 @@ void RenderSystem::Resize(int width, int height) {
   Screen::Set(frame_->width(), frame_->height(), Screen::dpi());
 }
 
-void RenderSystem::EnsureTargets(int width, int height) {
+RenderSystem::SceneTargets& RenderSystem::EnsureTargets(int width, int height) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   const int samples = std::min(QualitySettings::antiAliasing(), static_cast<int>(maxSamples));
-  if (scene_ && scene_->width() == width && scene_->height() == height && wantedSamples_ == samples) return;
-  wantedSamples_ = samples;
-  sceneSamples_ = samples;
-  scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
+  // One set per target size, so icons or a preview camera drawn every frame beside the main
+  // view do not rebuild the multisampled buffers twice a frame.
+  SceneTargets* slot = nullptr;
+  for (auto& t : targets_)
+    if (t.scene->width() == width && t.scene->height() == height) slot = &t;
+  if (slot && slot->wantedSamples == samples) {
+    slot->lastUsed = frameCount_;
+    return *slot;
+  }
+  if (!slot) {
+    if (targets_.size() >= 4) {
+      auto oldest = std::min_element(targets_.begin(), targets_.end(),
+                                     [](const SceneTargets& a, const SceneTargets& b) { return a.lastUsed < b.lastUsed; });
+      targets_.erase(oldest);
+    }
+    slot = &targets_.emplace_back();
+  }
+  slot->wantedSamples = samples;
+  slot->samples = samples;
+  slot->lastUsed = frameCount_;
+  slot->scene = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
   // Phones differ in what they can multisample: fall back to 8-bit colour, then to no MSAA.
-  if (!scene_->valid() && hdrFormat_ != RenderTextureFormat::RGBA8) {
+  if (!slot->scene->valid() && hdrFormat_ != RenderTextureFormat::RGBA8) {
     hdrFormat_ = RenderTextureFormat::RGBA8;
-    scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
+    slot->scene = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
   }
-  if (!scene_->valid() && sceneSamples_ > 1) {
-    sceneSamples_ = 0;
-    scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, 0);
+  if (!slot->scene->valid() && slot->samples > 1) {
+    slot->samples = 0;
+    slot->scene = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, 0);
   }
-  resolved_ = sceneSamples_ > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
+  slot->resolved = slot->samples > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
+  return *slot;
 }
 
 GpuMesh* RenderSystem::Prepare(const MeshPtr& mesh) {
@@ -482,11 +500,12 @@ void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool bl
   shadowsOn_ = RenderShadowMap(v, lightMatrix);
   lightMatrix_ = lightMatrix;
 
-  EnsureTargets(target.width(), target.height());
+  SceneTargets& targets = EnsureTargets(target.width(), target.height());
+  RenderTexture& scene = *targets.scene;
   // Whatever drew before us (the interface) may have left these on.
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
-  scene_->Bind();
+  scene.Bind();
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const auto flags = static_cast<CameraClearFlags>(v.clearFlags);
@@ -524,10 +543,10 @@ void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool bl
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 
-  GLuint sceneTexture = scene_->texture();
-  if (resolved_) {
-    scene_->BlitTo(*resolved_);
-    sceneTexture = resolved_->texture();
+  GLuint sceneTexture = scene.texture();
+  if (targets.resolved) {
+    scene.BlitTo(*targets.resolved);
+    sceneTexture = targets.resolved->texture();
   }
   post_->Apply(sceneTexture, target.width(), target.height(), v.postEffects ? PostEffectsVolume::active() : nullptr,
                target, blendOver);

@@ -121,7 +121,14 @@ class RenderSystem : public WorldSystem {
     float distance;
   };
 
-  void EnsureTargets(int width, int height);
+  struct SceneTargets {
+    std::unique_ptr<RenderTexture> scene;     // multisampled when anti-aliasing is on
+    std::unique_ptr<RenderTexture> resolved;  // the scene colour as a texture (after MSAA)
+    int wantedSamples = -1;
+    int samples = 0;
+    int lastUsed = 0;
+  };
+  SceneTargets& EnsureTargets(int width, int height);
   bool RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix);
   void CollectDraws(const ViewSetup& view, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent);
   void BeginShader(Shader& shader, const ViewSetup& view);
@@ -135,15 +142,12 @@ class RenderSystem : public WorldSystem {
   static inline RenderSystem* instance_ = nullptr;
   RenderSystem* previous_ = nullptr;  // the renderer Get() returned before this one
   std::unique_ptr<RenderTexture> frame_;
-  std::unique_ptr<RenderTexture> scene_;     // multisampled when anti-aliasing is on
-  std::unique_ptr<RenderTexture> resolved_;  // scene colour as a texture
   std::unique_ptr<RenderTexture> shadowMap_;
+  std::vector<SceneTargets> targets_;
   std::unique_ptr<PostProcess> post_;
   std::unique_ptr<GpuMesh> dynamic_;
   GLuint emptyVao_ = 0;
   RenderTextureFormat hdrFormat_ = RenderTextureFormat::RGBA8;
-  int sceneSamples_ = -1;
-  int wantedSamples_ = -1;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::vector<GpuVertex> scratch_;
   std::vector<std::pair<float, size_t>> order_;
