@@ -167,12 +167,8 @@ void RenderSystem::Render() {
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   bool frameDrawn = false;
   for (Camera* c : cams) {
-    if (c->targetTexture) {
-      RenderCamera(*c);
-      continue;
-    }
     RenderCamera(*c);
-    frameDrawn = true;
+    frameDrawn = frameDrawn || !c->targetTexture;
   }
   if (!frameDrawn) {
     frame_->Bind();
