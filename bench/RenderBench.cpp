@@ -15,6 +15,8 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
+#include "MeshBenchGrids.h"
+#include "voxel/MeshBuilderSafe.h"
 
 namespace {
 
@@ -78,7 +80,23 @@ MeshPtr VoxelModelMesh(int patches, uint32_t seed) {
   return m;
 }
 
-void BuildScene() {
+// A real model: a 32-voxel sphere in two colour bands, greedy meshed by the game's mesher.
+MeshPtr GreedySphereMesh() {
+  VoxelDestruction::VoxelData grid = BenchGrids::Make(BenchGrids::Pattern::Sphere, 32);
+  for (int z = 0; z < 32; ++z)
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        auto& v = grid.Blocks[static_cast<size_t>(grid.Index(x, y, z))];
+        if (v.active) v = VoxelDestruction::Voxel(BenchGrids::Palette16(static_cast<uint32_t>(z / 16)) * 255.0f, true);
+      }
+  VoxelDestruction::MeshBuilderSafe builder;
+  builder.StartMeshDrawing(grid, Allocator::Persistent);
+  MeshPtr mesh = builder.GetVoxelObject(false);
+  builder.Dispose();
+  return mesh;
+}
+
+void BuildScene(bool greedy) {
   World::Get().Reset();
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
@@ -92,13 +110,16 @@ void BuildScene() {
   floor->AddComponent<MeshFilter>()->mesh = Primitives::Plane(60, Color(0.62f, 0.64f, 0.66f, 1));
   floor->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Voxel"));
   auto material = Material::Create("Voxel");
+  const MeshPtr sphere = greedy ? GreedySphereMesh() : nullptr;
   for (int i = 0; i < 200; ++i) {
     GameObject* o = GameObject::Create("Model");
     const int gx = i % 20, gz = i / 20;
     o->transform().SetPosition({(gx - 9.5f) * 1.4f, 0.0f, gz * 1.6f - 2.0f});
     o->transform().SetEulerAngles({0, static_cast<float>(i * 37 % 90), 0});
     o->transform().SetLocalScale(Vector3(1.0f / 32.0f));
-    o->AddComponent<MeshFilter>()->mesh = VoxelModelMesh(9, static_cast<uint32_t>(i));
+    // Each model its own mesh, as voxel objects have.
+    o->AddComponent<MeshFilter>()->mesh =
+        greedy ? std::make_shared<Mesh>(*sphere) : VoxelModelMesh(9, static_cast<uint32_t>(i));
     o->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
   }
 }
@@ -110,10 +131,11 @@ void BM_RenderVoxelScene(benchmark::State& state) {
     return;
   }
   QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
-  BuildScene();
+  BuildScene(state.range(1) != 0);
   g.renderer->Render();  // uploads
   glFinish();
-  if (state.range(0) == 2) g.renderer->SaveScreenshot("bench_voxel_scene.png");
+  if (state.range(0) == 2)
+    g.renderer->SaveScreenshot(state.range(1) ? "bench_voxel_spheres.png" : "bench_voxel_scene.png");
   for (auto _ : state) {
     g.renderer->Render();
     glFinish();
@@ -122,7 +144,11 @@ void BM_RenderVoxelScene(benchmark::State& state) {
   state.counters["draws"] = g.renderer->lastStats().drawCalls;
   World::Get().Reset();
 }
-BENCHMARK(BM_RenderVoxelScene)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Args: quality level, model kind (0: patchwork boxes of 486 quads, 1: greedy-meshed spheres).
+BENCHMARK(BM_RenderVoxelScene)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ReuploadModelMesh(benchmark::State& state) {
   Gpu& g = Headless();

@@ -158,3 +158,24 @@ TEST_F(MaterialRenderTest, EffectsVolumeIsOnExactlyWhileItsObjectIsActive) {
 }
 
 }  // namespace RenderTest
+
+namespace RenderTest {
+
+// Images are given top row first and come out upright on a quad.
+TEST_F(MaterialRenderTest, TexturePropertyIsSampledUpright) {
+  AddCamera({0, 0, -1.2f}, {0, 0, 0});
+  auto m = Material::Create("Unlit");
+  m->SetTexture("_MainTex", Texture::FromPixels(1, 2, {255, 0, 0, 255, 0, 0, 255, 255}));
+  AddMesh("Quad", Primitives::Quad(Color(1)), m);
+  Draw();
+  const Rgb top = At(kSize / 2, kSize / 2 + 20), bottom = At(kSize / 2, kSize / 2 - 20);
+  EXPECT_GT(top.r, 200);
+  EXPECT_LT(top.b, 60);
+  EXPECT_GT(bottom.b, 200);
+  EXPECT_LT(bottom.r, 60);
+  LogCapture log;
+  EXPECT_FALSE(Texture::FromPixels(2, 2, {1, 2, 3}));
+  EXPECT_TRUE(log.ContainsSubstring("do not make a 2x2 RGBA image"));
+}
+
+}  // namespace RenderTest

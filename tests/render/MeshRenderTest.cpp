@@ -134,3 +134,16 @@ TEST_F(MeshRenderTest, MeshWithStaleBoundsIsNotCulled) {
 }
 
 }  // namespace RenderTest
+
+namespace RenderTest {
+
+// Menus have no sun: icons bring a key light of their own so items stay readable.
+TEST_F(MeshRenderTest, IconIsLitInASceneWithoutLight) {
+  MeshRenderer* item = AddCube(Color(0.1f, 0.8f, 0.2f, 1), {0, 0, 0});
+  RenderTexture icon(32, 32);
+  renderer->RenderObjectToTexture(*item->gameObject(), icon, Vector3(0, 0, 1));
+  const auto px = icon.ReadPixels();
+  EXPECT_GT(px[(16 * 32 + 16) * 4 + 1], 130);  // ambient alone gives about 80
+}
+
+}  // namespace RenderTest

@@ -167,3 +167,30 @@ TEST_F(SceneRenderTest, LaterCamerasLayerOverTheFrame) {
 }
 
 }  // namespace RenderTest
+
+namespace RenderTest {
+
+// Anti-aliasing follows the quality level: blended edge pixels appear only when it is on.
+TEST_F(SceneRenderTest, QualityLevelTurnsAntiAliasingOn) {
+  Camera* cam = AddCamera({0, 0, -3}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  MeshRenderer* quad = AddMesh("Quad", Primitives::Quad(Color(1, 0, 0, 1)), Material::Create("Unlit"));
+  quad->transform().SetEulerAngles({0, 0, 27});
+  auto partial = [&] {
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) n += At(x, y).r > 20 && At(x, y).r < 235;
+    return n;
+  };
+  QualitySettings::SetQualityLevel(0);
+  Draw();
+  const int hard = partial();
+  QualitySettings::SetQualityLevel(2);
+  Draw();
+  const int smooth = partial();
+  EXPECT_EQ(hard, 0);
+  EXPECT_GT(smooth, 40);
+}
+
+}  // namespace RenderTest

@@ -52,7 +52,10 @@ void GpuMesh::Setup() {
 
 void GpuMesh::Upload(const Mesh& mesh) {
   const size_t n = mesh.vertices.size();
-  std::vector<GpuVertex> verts(n);
+  // Reused between uploads (main thread only): voxel models re-upload after every hit.
+  static std::vector<GpuVertex> verts;
+  static std::vector<uint16_t> small;
+  verts.resize(n);
   const bool hasNormals = mesh.normals.size() == n;
   const bool hasColors = mesh.colors.size() == n;
   const bool hasUvs = mesh.uvs.size() == n;
@@ -92,7 +95,7 @@ void GpuMesh::Upload(const Mesh& mesh) {
   Fill(GL_ARRAY_BUFFER, n * sizeof(GpuVertex), verts.data(), vboCapacity_);
   const size_t count = indices->size() - indices->size() % 3;
   if (mesh.indexFormat == IndexFormat::UInt16 && n <= 65536) {
-    std::vector<uint16_t> small(count);
+    small.resize(count);
     for (size_t i = 0; i < count; ++i) small[i] = static_cast<uint16_t>((*indices)[i]);
     Fill(GL_ELEMENT_ARRAY_BUFFER, count * 2, small.data(), iboCapacity_);
     indexType_ = GL_UNSIGNED_SHORT;

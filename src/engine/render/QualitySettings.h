@@ -18,7 +18,7 @@ class QualitySettings {
  private:
   static constexpr int kShadowSize[3] = {1024, 2048, 2048};
   static constexpr int kSamples[3] = {0, 2, 4};
-  static constexpr int kTaps[3] = {4, 9, 16};
+  static constexpr int kTaps[3] = {1, 4, 9};
   static inline int level_ = 2;
 };
 

@@ -101,24 +101,42 @@ void RenderSystem::Resize(int width, int height) {
   Screen::Set(frame_->width(), frame_->height(), Screen::dpi());
 }
 
-void RenderSystem::EnsureTargets(int width, int height) {
+RenderSystem::SceneTargets& RenderSystem::EnsureTargets(int width, int height) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   const int samples = std::min(QualitySettings::antiAliasing(), static_cast<int>(maxSamples));
-  if (scene_ && scene_->width() == width && scene_->height() == height && wantedSamples_ == samples) return;
-  wantedSamples_ = samples;
-  sceneSamples_ = samples;
-  scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
+  // One set per target size, so icons or a preview camera drawn every frame beside the main
+  // view do not rebuild the multisampled buffers twice a frame.
+  SceneTargets* slot = nullptr;
+  for (auto& t : targets_)
+    if (t.scene->width() == width && t.scene->height() == height) slot = &t;
+  if (slot && slot->wantedSamples == samples) {
+    slot->lastUsed = frameCount_;
+    return *slot;
+  }
+  if (!slot) {
+    if (targets_.size() >= 4) {
+      auto oldest = std::min_element(targets_.begin(), targets_.end(),
+                                     [](const SceneTargets& a, const SceneTargets& b) { return a.lastUsed < b.lastUsed; });
+      targets_.erase(oldest);
+    }
+    slot = &targets_.emplace_back();
+  }
+  slot->wantedSamples = samples;
+  slot->samples = samples;
+  slot->lastUsed = frameCount_;
+  slot->scene = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
   // Phones differ in what they can multisample: fall back to 8-bit colour, then to no MSAA.
-  if (!scene_->valid() && hdrFormat_ != RenderTextureFormat::RGBA8) {
+  if (!slot->scene->valid() && hdrFormat_ != RenderTextureFormat::RGBA8) {
     hdrFormat_ = RenderTextureFormat::RGBA8;
-    scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
+    slot->scene = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, samples);
   }
-  if (!scene_->valid() && sceneSamples_ > 1) {
-    sceneSamples_ = 0;
-    scene_ = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, 0);
+  if (!slot->scene->valid() && slot->samples > 1) {
+    slot->samples = 0;
+    slot->scene = std::make_unique<RenderTexture>(width, height, hdrFormat_, true, 0);
   }
-  resolved_ = sceneSamples_ > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
+  slot->resolved = slot->samples > 1 ? std::make_unique<RenderTexture>(width, height, hdrFormat_, false) : nullptr;
+  return *slot;
 }
 
 GpuMesh* RenderSystem::Prepare(const MeshPtr& mesh) {
@@ -149,12 +167,8 @@ void RenderSystem::Render() {
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   bool frameDrawn = false;
   for (Camera* c : cams) {
-    if (c->targetTexture) {
-      RenderCamera(*c);
-      continue;
-    }
     RenderCamera(*c);
-    frameDrawn = true;
+    frameDrawn = frameDrawn || !c->targetTexture;
   }
   if (!frameDrawn) {
     frame_->Bind();
@@ -260,12 +274,26 @@ void RenderSystem::RenderObjectToTexture(const GameObject& object, RenderTexture
   v.background = background;
   v.postEffects = false;
   v.onlyUnder = &object;
+  v.keyLightWhenUnlit = true;
   RenderView(v, target, false);
 }
 
+LightSetup LightSetup::From(const Light* light) {
+  LightSetup s;
+  if (!light) return s;
+  s.on = true;
+  s.direction = light->direction();
+  s.color = Vector3(light->color) * light->intensity;
+  s.shadows = light->intensity > 0 ? light->shadows : LightShadows::None;
+  s.shadowStrength = light->shadowStrength;
+  s.shadowBias = light->shadowBias;
+  s.shadowNormalBias = light->shadowNormalBias;
+  return s;
+}
+
 bool RenderSystem::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix) {
-  Light* light = Light::main();
-  if (!light || light->shadows == LightShadows::None || light->intensity <= 0) return false;
+  const LightSetup& light = light_;
+  if (!light.on || light.shadows == LightShadows::None) return false;
   const int size = QualitySettings::shadowMapSize();
   if (!shadowMap_ || shadowMap_->width() != size)
     shadowMap_ = std::make_unique<RenderTexture>(size, size, RenderTextureFormat::Depth);
@@ -281,7 +309,7 @@ bool RenderSystem::RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix
   const float mid = (view.nearClip + farD) * 0.5f;
   const Vector3 center = view.position + view.forward * mid;
   const float radius = std::sqrt((farD - mid) * (farD - mid) + halfDiag * halfDiag);
-  const Vector3 dir = light->direction();
+  const Vector3 dir = light.direction;
   const Vector3 up = std::abs(dir.y) > 0.99f ? Vec3::forward : Vec3::up;
   const Matrix4x4 rot = glm::lookAtLH(Vector3(0), dir, up);
   Vector3 c = Vector3(rot * Vector4(center, 1));
@@ -336,10 +364,9 @@ void RenderSystem::BeginShader(Shader& s, const ViewSetup& v) {
   s.SetMatrix("u_Proj", v.projection);
   s.SetMatrix("u_ViewProj", v.projection * v.view);
   s.SetVector("u_CameraPos", v.position);
-  Light* light = Light::main();
-  const bool lit = light != nullptr;
-  s.SetVector("u_LightDir", lit ? light->direction() : Vector3(0, -1, 0));
-  s.SetVector("u_LightColor", lit ? Vector3(light->color) * light->intensity : Vector3(0));
+  const LightSetup& light = light_;
+  s.SetVector("u_LightDir", light.direction);
+  s.SetVector("u_LightColor", light.color);
   const float ai = RenderSettings::ambientIntensity;
   s.SetVector("u_AmbientSky", Vector3(RenderSettings::ambientSkyColor) * ai);
   s.SetVector("u_AmbientEquator", Vector3(RenderSettings::ambientEquatorColor) * ai);
@@ -347,10 +374,10 @@ void RenderSystem::BeginShader(Shader& s, const ViewSetup& v) {
   s.SetMatrix("u_ShadowMatrix", lightMatrix_);
   s.SetInt("u_ShadowMap", kShadowUnit);
   s.SetInt("u_ShadowOn", shadowsOn_ ? 1 : 0);
-  s.SetFloat("u_ShadowStrength", lit ? light->shadowStrength : 0.0f);
-  s.SetFloat("u_ShadowBias", lit ? light->shadowBias : 0.0f);
-  s.SetFloat("u_ShadowNormalBias", lit ? light->shadowNormalBias : 0.0f);
-  const int kernel = lit && light->shadows == LightShadows::Soft
+  s.SetFloat("u_ShadowStrength", light.shadowStrength);
+  s.SetFloat("u_ShadowBias", light.shadowBias);
+  s.SetFloat("u_ShadowNormalBias", light.shadowNormalBias);
+  const int kernel = light.shadows == LightShadows::Soft
                          ? static_cast<int>(std::lround(std::sqrt(static_cast<float>(QualitySettings::shadowTaps()))))
                          : 1;
   s.SetInt("u_ShadowKernel", kernel);
@@ -422,7 +449,8 @@ void RenderSystem::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaqu
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->queue() != b.material->queue()) return a.material->queue() < b.material->queue();
     if (a.shader != b.shader) return a.shader < b.shader;
-    return a.material < b.material;
+    if (a.material != b.material) return a.material < b.material;
+    return a.distance < b.distance;  // front to back: hidden pixels fail the depth test early
   });
   std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->queue() != b.material->queue()) return a.material->queue() < b.material->queue();
@@ -433,45 +461,53 @@ void RenderSystem::CollectDraws(const ViewSetup& v, std::vector<DrawItem>& opaqu
 void RenderSystem::DrawSky(const ViewSetup& v) {
   Shader* sky = Shader::Find("Internal/Sky");
   if (!sky) return;
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque pass at the far plane, so only uncovered pixels pay for it.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glUseProgram(sky->program());
+  sky->SetFloat("u_Depth", 1.0f);
   sky->SetMatrix("u_InvViewProj", glm::inverse(v.projection * v.view));
   sky->SetVector("u_SkyTop", Vector3(RenderSettings::skyTopColor));
   sky->SetVector("u_SkyHorizon", Vector3(RenderSettings::skyHorizonColor));
   sky->SetVector("u_SkyBottom", Vector3(RenderSettings::skyBottomColor));
-  Light* light = Light::main();
-  sky->SetVector("u_SunDir", light ? -light->direction() : Vector3(0, 1, 0));
-  sky->SetVector("u_SunColor", light ? Vector3(light->color) * light->intensity : Vector3(0));
+  sky->SetVector("u_SunDir", -light_.direction);
+  sky->SetVector("u_SunColor", light_.color);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
-  glEnable(GL_DEPTH_TEST);
   lastShader_ = nullptr;
+  lastMaterial_ = nullptr;
 }
 
 void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool blendOver) {
   ++viewSerial_;
   lastMaterial_ = nullptr;
   lastShader_ = nullptr;
+  light_ = LightSetup::From(Light::main());
+  if (!light_.on && v.keyLightWhenUnlit) {
+    light_.on = true;
+    light_.direction = Normalized(Vector3(0.4f, -0.8f, 0.45f));
+    light_.color = Vector3(0.9f, 0.87f, 0.8f);
+  }
   Matrix4x4 lightMatrix(1);
   shadowsOn_ = RenderShadowMap(v, lightMatrix);
   lightMatrix_ = lightMatrix;
 
-  EnsureTargets(target.width(), target.height());
+  SceneTargets& targets = EnsureTargets(target.width(), target.height());
+  RenderTexture& scene = *targets.scene;
   // Whatever drew before us (the interface) may have left these on.
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
-  scene_->Bind();
+  scene.Bind();
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const auto flags = static_cast<CameraClearFlags>(v.clearFlags);
   if (flags == CameraClearFlags::SolidColor) glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
   else glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (flags == CameraClearFlags::Skybox) DrawSky(v);
 
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowMap_->texture() : 0);
@@ -496,16 +532,17 @@ void RenderSystem::RenderView(const ViewSetup& v, RenderTexture& target, bool bl
     stats_.triangles += d.mesh->indexCount() / 3;
   };
   for (auto& d : opaque) draw(d);
+  if (flags == CameraClearFlags::Skybox) DrawSky(v);
   for (auto& d : transparent) draw(d);
   DrawParticles(v);
   DrawLines(v);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 
-  GLuint sceneTexture = scene_->texture();
-  if (resolved_) {
-    scene_->BlitTo(*resolved_);
-    sceneTexture = resolved_->texture();
+  GLuint sceneTexture = scene.texture();
+  if (targets.resolved) {
+    scene.BlitTo(*targets.resolved);
+    sceneTexture = targets.resolved->texture();
   }
   post_->Apply(sceneTexture, target.width(), target.height(), v.postEffects ? PostEffectsVolume::active() : nullptr,
                target, blendOver);
@@ -527,7 +564,14 @@ void RenderSystem::DrawParticles(const ViewSetup& v) {
     Shader* s = m->shader();
     if (!s) continue;
     scratch_.clear();
-    for (const Particle& p : ps->particles()) {
+    // Blended particles go back to front so smoke and sparks overlap the right way round.
+    const auto& all = ps->particles();
+    order_.resize(all.size());
+    for (size_t i = 0; i < all.size(); ++i) order_[i] = {glm::length2(ps->WorldPosition(all[i]) - v.position), i};
+    if (s->blend() == BlendMode::AlphaBlend)
+      std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [dist, index] : order_) {
+      const Particle& p = all[index];
       const float t = p.age / p.lifetime;
       const float size = p.size * LerpUnclamped(1.0f, ps->endSizeScale, t) * 0.5f;
       Color c = p.color;

@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/GpuMesh.h"
+#include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PostProcess.h"
 #include "engine/render/RenderTexture.h"
@@ -34,6 +35,18 @@ struct ViewSetup {
   int cullingMask = -1;
   bool postEffects = true;
   const GameObject* onlyUnder = nullptr;  // draw only renderers below this object (icons)
+  bool keyLightWhenUnlit = false;         // icons stay readable in scenes without a light
+};
+
+// The sun as one view sees it: the scene's main Light, or a built-in key light for icons drawn
+// where the scene has none.
+struct LightSetup {
+  bool on = false;
+  Vector3 direction{0, -1, 0};  // where the light goes
+  Vector3 color{0};             // colour times intensity
+  LightShadows shadows = LightShadows::None;
+  float shadowStrength = 0, shadowBias = 0, shadowNormalBias = 0;
+  static LightSetup From(const Light* light);
 };
 
 struct RenderStats {
@@ -108,7 +121,14 @@ class RenderSystem : public WorldSystem {
     float distance;
   };
 
-  void EnsureTargets(int width, int height);
+  struct SceneTargets {
+    std::unique_ptr<RenderTexture> scene;     // multisampled when anti-aliasing is on
+    std::unique_ptr<RenderTexture> resolved;  // the scene colour as a texture (after MSAA)
+    int wantedSamples = -1;
+    int samples = 0;
+    int lastUsed = 0;
+  };
+  SceneTargets& EnsureTargets(int width, int height);
   bool RenderShadowMap(const ViewSetup& view, Matrix4x4& lightMatrix);
   void CollectDraws(const ViewSetup& view, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent);
   void BeginShader(Shader& shader, const ViewSetup& view);
@@ -122,23 +142,22 @@ class RenderSystem : public WorldSystem {
   static inline RenderSystem* instance_ = nullptr;
   RenderSystem* previous_ = nullptr;  // the renderer Get() returned before this one
   std::unique_ptr<RenderTexture> frame_;
-  std::unique_ptr<RenderTexture> scene_;     // multisampled when anti-aliasing is on
-  std::unique_ptr<RenderTexture> resolved_;  // scene colour as a texture
   std::unique_ptr<RenderTexture> shadowMap_;
+  std::vector<SceneTargets> targets_;
   std::unique_ptr<PostProcess> post_;
   std::unique_ptr<GpuMesh> dynamic_;
   GLuint emptyVao_ = 0;
   RenderTextureFormat hdrFormat_ = RenderTextureFormat::RGBA8;
-  int sceneSamples_ = -1;
-  int wantedSamples_ = -1;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::vector<GpuVertex> scratch_;
+  std::vector<std::pair<float, size_t>> order_;
   std::vector<std::filesystem::path> pendingShots_;
   std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
   int nextOverlayId_ = 1;
   void WritePendingShots();
 
   // Per-view state handed to every shader that draws in it.
+  LightSetup light_;
   Matrix4x4 lightMatrix_{1};
   bool shadowsOn_ = false;
   uint64_t viewSerial_ = 0;
