@@ -22,6 +22,8 @@ std::unique_ptr<btTypedConstraint> CharacterJoint::CreateConstraint(RigidBody& o
   const float s2 = std::min(std::abs(swing2Limit) * Deg2Rad, 1.5f);
   j->setAngularLowerLimit(btVector3(lo, -s2, -s1));
   j->setAngularUpperLimit(btVector3(hi, s2, s1));
+  // Limbs lean on their limits all the time; stiffer stops keep them from sinking past.
+  for (int i = 3; i < 6; ++i) j->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, i);
   if (useDrive && driveSpring > 0) {
     for (int i = 3; i < 6; ++i) {
       j->enableSpring(i, true);

@@ -9,6 +9,10 @@
 
 namespace Engine {
 
+Collider::Collider() = default;
+
+void Collider::ReleaseRetired() { retiredShape_.reset(); }
+
 Collider::~Collider() {
   if (auto* w = PhysicsWorld::Instance(); w && registered_) w->RemoveCollider(*this);
 }

@@ -20,6 +20,7 @@ class RigidBody;
 class Collider : public Component {
   ORVIK_COMPONENT(Collider)
  public:
+  Collider();
   ~Collider() override;
 
   bool isTrigger() const { return isTrigger_; }
@@ -69,7 +70,7 @@ class Collider : public Component {
   // True when data outside the collider's own setters changed (a mesh's version).
   virtual bool ContentChanged() const { return false; }
   // Frees what the replaced shape used, once nothing in the world points at it any more.
-  virtual void ReleaseRetired() { retiredShape_.reset(); }
+  virtual void ReleaseRetired();
 
  private:
   friend class PhysicsWorld;

@@ -10,6 +10,10 @@
 
 namespace Engine {
 
+Joint::Joint() = default;
+
+std::unique_ptr<btTypedConstraint> Joint::CreateConstraint(RigidBody&, RigidBody*) { return nullptr; }
+
 Joint::~Joint() {
   if (auto* w = PhysicsWorld::Instance(); w && registered_) w->RemoveJoint(*this);
 }
@@ -164,8 +168,8 @@ void Joint::Prepare(float dt) {
 }
 
 bool Joint::CheckBreak(float dt) {
-  if (broken_) return false;
-  if (constraint_) {
+  if (breakReported_) return false;
+  if (constraint_ && !broken_) {
     if (dt > 0) currentForce_ = std::abs(constraint_->getAppliedImpulse()) / dt;
     if (!constraint_->isEnabled()) broken_ = true;
     if (!broken_ && std::isfinite(breakTorque_) && dt > 0) {
@@ -173,6 +177,7 @@ bool Joint::CheckBreak(float dt) {
       if (fb && fb->m_appliedTorqueBodyA.length() > breakTorque_) broken_ = true;
     }
   }
+  if (broken_) breakReported_ = true;
   return broken_;
 }
 

@@ -23,6 +23,7 @@ class RigidBody;
 class Joint : public Component {
   ORVIK_COMPONENT(Joint)
  public:
+  Joint();
   ~Joint() override;
 
   RigidBody* connectedBody() const { return connectedBody_.Get(); }
@@ -90,10 +91,7 @@ class Joint : public Component {
 
  protected:
   // Bullet-solved joints create their constraint between the two bodies' frames.
-  virtual std::unique_ptr<btTypedConstraint> CreateConstraint(RigidBody& own, RigidBody* other) {
-    (void)own; (void)other;
-    return nullptr;
-  }
+  virtual std::unique_ptr<btTypedConstraint> CreateConstraint(RigidBody& own, RigidBody* other);
   void MarkDirty() { dirty_ = true; }
   // The joint's frame (primary axis turned onto frame axis `primaryIndex`, secondary onto the
   // next one) at a world point, expressed in the body's centre-of-mass frame; a null body
@@ -121,6 +119,7 @@ class Joint : public Component {
   std::unique_ptr<btJointFeedback> feedback_;
   bool dirty_ = true;
   bool broken_ = false;
+  bool breakReported_ = false;
   bool registered_ = false;
   bool anchorConfigured_ = false;
   bool warnedNoBody_ = false;

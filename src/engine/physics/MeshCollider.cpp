@@ -14,6 +14,7 @@ struct MeshCollider::TriangleData {
   btTriangleIndexVertexArray array;
 };
 
+MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() = default;
 
 void MeshCollider::SetMesh(MeshPtr mesh) {

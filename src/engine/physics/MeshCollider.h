@@ -12,6 +12,7 @@ namespace Engine {
 class MeshCollider : public Collider {
   ORVIK_COMPONENT(MeshCollider)
  public:
+  MeshCollider();
   ~MeshCollider() override;
 
   const MeshPtr& sharedMesh() const { return mesh_; }

@@ -633,9 +633,9 @@ void PhysicsWorld::WriteBack(float) {
     if (b->isKinematic_ || rb->getActivationState() == ISLAND_SLEEPING) continue;
     const btTransform& pose = rb->getWorldTransform();
     if (!FiniteTransform(pose) || !FiniteVector(rb->getLinearVelocity()) || !FiniteVector(rb->getAngularVelocity())) {
-      if (!b->warnedNonFinite_) {
+      if (!b->warnedNonFiniteStep_) {
         Log::Warningf("RigidBody on '{}' became non-finite; stopped at its last finite pose", b->gameObject()->name());
-        b->warnedNonFinite_ = true;
+        b->warnedNonFiniteStep_ = true;
       }
       rb->setCenterOfMassTransform(
           ToBt(b->lastFinitePosition_ + b->lastFiniteRotation_ * b->comOffset_, b->lastFiniteRotation_));

@@ -174,7 +174,8 @@ class RigidBody : public Component {
   Vector3 preStepCom_{0};
   Vector3 lastFinitePosition_{0};
   Quaternion lastFiniteRotation_{1, 0, 0, 0};
-  mutable bool warnedNonFinite_ = false;
+  mutable bool warnedNonFinite_ = false;      // refused input
+  bool warnedNonFiniteStep_ = false;         // the step produced one
   float appliedDampingDt_ = 0;
 };
 
