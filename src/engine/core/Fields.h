@@ -66,8 +66,11 @@ struct EnumNames {
 template <typename T, typename = void>
 struct FieldCodec;
 
+template <typename Owner>
+class Fields;
+
 template <typename T>
-concept HasDeclaredFields = requires(T* t) { T::DeclareFields; };
+concept HasDeclaredFields = requires(Fields<T>& f) { T::DeclareFields(f); };
 
 struct FieldInfo {
   std::string name;

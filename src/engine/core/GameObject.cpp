@@ -31,6 +31,14 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
   return raw;
 }
 
+GameObject* GameObject::CreateInScene(const std::string& name, Scene& scene) {
+  auto obj = std::unique_ptr<GameObject>(new GameObject(name));
+  GameObject* raw = obj.get();
+  raw->scene_ = &scene;
+  scene.roots_.push_back(std::move(obj));
+  return raw;
+}
+
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)
     if (!o->activeSelf_) return false;

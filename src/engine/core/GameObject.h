@@ -17,6 +17,8 @@ class GameObject : public Object {
  public:
   // Creates an object in the active scene (or under `parent`, in the parent's scene).
   static GameObject* Create(const std::string& name = "GameObject", GameObject* parent = nullptr);
+  // Creates a root object in the given scene (scene loading builds into a scene not yet active).
+  static GameObject* CreateInScene(const std::string& name, Scene& scene);
   ~GameObject() override;
 
   const std::string& name() const { return name_; }

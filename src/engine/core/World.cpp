@@ -12,6 +12,10 @@ namespace Engine {
 
 namespace {
 
+// Frame steps are floats; a wait that ends within this much of now is due, so a timer of
+// 0.3 s is not a frame late for the rounding of ten 0.03 s steps.
+constexpr double kTimeSlack = 1e-5;
+
 double NowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -364,8 +368,8 @@ void World::RunRoutines(bool endOfFrame, bool fixedStep) {
         switch (r->wait.kind) {
           case K::NextFrame: ready = frame > r->waitFrame; break;
           case K::Frames: ready = frame >= r->wait.frames; break;
-          case K::GameSeconds: ready = Time::time() >= r->wait.until - 1e-9; break;
-          case K::RealSeconds: ready = Time::unscaledTime() >= r->wait.until - 1e-9; break;
+          case K::GameSeconds: ready = Time::time() >= r->wait.until - kTimeSlack; break;
+          case K::RealSeconds: ready = Time::unscaledTime() >= r->wait.until - kTimeSlack; break;
           case K::Until: {
             Component* owner = r->owner;
             SafeCall(*owner, "routine condition", [&] { ready = !r->wait.condition || r->wait.condition(); });
@@ -422,7 +426,7 @@ void World::RunInvokes() {
   const double now = Time::time();
   auto& list = impl_->invokes;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].cancelled || list[i].due > now + 1e-9) continue;
+    if (list[i].cancelled || list[i].due > now + kTimeSlack) continue;
     auto life = list[i].life.lock();
     if (!life || !life->alive) {
       list[i].cancelled = true;
@@ -463,7 +467,7 @@ void World::ProcessDestroyQueue() {
     std::vector<PendingDestroy> due;
     auto& q = impl_->destroyQueue;
     for (auto it = q.begin(); it != q.end();) {
-      if (it->due <= now + 1e-9) {
+      if (it->due <= now + kTimeSlack) {
         due.push_back(*it);
         it = q.erase(it);
       } else {
@@ -577,6 +581,7 @@ void World::Reset() {
   scenes_.push_back(std::make_unique<Scene>("Untitled"));
   active_ = scenes_.back().get();
   Time::Reset();
+  for (auto* s : impl_->systems) s->OnWorldReset();
 }
 
 }  // namespace Engine

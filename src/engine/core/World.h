@@ -38,6 +38,7 @@ class WorldSystem {
   virtual void EndOfFrame() {}                // after end-of-frame routines, before destruction
   virtual void OnObjectDestroyed(GameObject&) {}
   virtual void OnComponentDestroyed(Component&) {}
+  virtual void OnWorldReset() {}              // after World::Reset removed every object
   int order = 0;
 };
 

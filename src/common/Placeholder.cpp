@@ -1,1 +1,0 @@
-int orvik_game_placeholder = 0;
