@@ -31,10 +31,10 @@ TEST_F(PhysicsTest, TemplatesBuildPhysicsComponentsFromJson) {
   EXPECT_EQ(dump["interpolation"], "Interpolate");
   EXPECT_EQ(dump["mass"], 3.0);
 
-  Steps(1);
+  Physics::SyncTransforms();
   // The box sits 1 m above the object's origin: the centre of mass follows it.
   EXPECT_NEAR(rb->centerOfMass().y, 1.0f, 1e-5f);
-  EXPECT_NEAR(rb->worldCenterOfMass().y, 6.0f, 0.01f);
+  EXPECT_NEAR(rb->worldCenterOfMass().y, 6.0f, 1e-5f);
 }
 
 }  // namespace PhysicsTests
