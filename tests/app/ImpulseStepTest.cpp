@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ScenarioRunner.h"
 #include "app/ScenarioSteps.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace {
 
@@ -25,6 +30,32 @@ TEST(ImpulseStep, ValidatesObjectAndValue) {
                           R"({"impulse": {"object": "d1", "value": [0, "up", 0]}})"})
     EXPECT_EQ(Check(bad), "impulse \"value\" must be [x, y, z] in N*s") << bad;
   EXPECT_EQ(Check(R"({"impulse": [0, 5, 0]})"), "impulse must be an object {\"object\": name, \"value\": [x, y, z]}");
+}
+
+TEST(ImpulseStep, PushesTheBodyOfTheNamedObject) {
+  Engine::World::Get().Reset();
+  Engine::GameObject* ball = Engine::GameObject::Create("Ball");
+  ball->transform().SetPosition(Engine::Vector3(0, 10, 0));
+  ball->AddComponent<Engine::SphereCollider>();
+  auto* rb = ball->AddComponent<Engine::RigidBody>();
+  rb->SetMass(2.0f);
+  Orvik::App::ScenarioRunner runner;
+  runner.SetAlias("d1", ball);
+  const Orvik::App::StepKind* kind = Orvik::App::FindScenarioStep("impulse");
+  ASSERT_NE(kind, nullptr);
+  auto run = [&](const char* text) {
+    const Json step = Json::parse(text);
+    Orvik::App::StepContext ctx{step.at("impulse"), step, 3, runner, {}};
+    kind->run(ctx);
+  };
+  run(R"({"at": 0, "impulse": {"object": "d1", "value": [0, 5, 0]}})");
+  EXPECT_NEAR(rb->velocity().y, 2.5f, 1e-5f);
+
+  Engine::LogCapture log;
+  run(R"({"at": 0, "impulse": {"object": "nobody", "value": [0, 5, 0]}})");
+  EXPECT_TRUE(log.Contains("Scenario step 3: impulse: no object 'nobody'"));
+  EXPECT_NEAR(rb->velocity().y, 2.5f, 1e-5f);
+  Engine::World::Get().Reset();
 }
 
 }  // namespace

@@ -4,13 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "app/ScenarioRunner.h"
 #include "app/ScenarioSteps.h"
 #include "engine/core/Log.h"
 #include "engine/physics/RigidBody.h"
-#if __has_include("app/ScenarioRunner.h")
-#include "app/ScenarioRunner.h"
-#define ORVIK_IMPULSE_HAS_RUNNER 1
-#endif
 
 namespace {
 
@@ -41,11 +38,7 @@ std::optional<std::string> Validate(const Json& step) {
 void Run(Orvik::App::StepContext& ctx) {
   const std::string name = ctx.value["object"].get<std::string>();
   const Engine::Vector3 impulse = *ReadVector(ctx.value["value"]);
-#ifdef ORVIK_IMPULSE_HAS_RUNNER
   Engine::GameObject* object = ctx.runner.FindObject(name);
-#else
-  Engine::GameObject* object = nullptr;
-#endif
   if (!object) {
     Engine::Log::Warningf("Scenario step {}: impulse: no object '{}'", ctx.index, name);
     return;

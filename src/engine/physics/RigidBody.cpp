@@ -52,7 +52,14 @@ void RigidBody::SetMass(float mass) {
     Log::Warningf("RigidBody on '{}': mass must be above zero", gameObject() ? gameObject()->name() : "?");
     return;
   }
+  // Impulses given before the next rebuild must already see the new mass.
+  inertia_ *= mass / mass_;
   mass_ = mass;
+  if (!isKinematic_) {
+    body_->setMassProps(mass_, ToBt(inertia_));
+    body_->updateInertiaTensor();
+    ApplyMaterialState();
+  }
   dirty_ = true;
   Requeue(*this, registered_);
 }
