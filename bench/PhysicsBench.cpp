@@ -16,6 +16,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace {
@@ -82,7 +83,13 @@ void BM_Ours(benchmark::State& state) {
   Physics::ResetSettings();
   Build();
   w.Step(kDt);  // bodies enter the world
+  PhysicsWorld::Get().ResetStats();
   for (auto _ : state) w.Step(kDt);
+  // Inside the same steps: how much of our step time Bullet's own step took.
+  const auto& st = PhysicsWorld::Get().stats();
+  state.counters["bulletMs"] = st.bulletMs / st.steps;
+  state.counters["oursMs"] = st.totalMs / st.steps;
+  state.counters["overhead%"] = 100.0 * (st.totalMs - st.bulletMs) / st.bulletMs;
   // The two sides should end in the same state: compare the mean height of the bodies.
   double sum = 0;
   int n = 0;

@@ -113,14 +113,19 @@ TEST_F(PhysicsTest, TriggerEnterAndExitOnceInOrder) {
   EXPECT_EQ(ballLog->events, (std::vector<std::string>{"trigger enter Zone", "trigger stay Zone", "trigger exit Zone"}));
 }
 
-TEST_F(PhysicsTest, TriggerOnAMovingBodyFindsStaticScenery) {
+TEST_F(PhysicsTest, TriggerOnAMovingBodyFindsStaticSceneryButNotItsOwnBody) {
   StaticBox("Crate", Vector3(0, 0, 0), Vector3(1));
   RigidBody* sensor = Ball("Sensor", Vector3(0, 4, 0), 0.25f);
-  sensor->GetComponent<SphereCollider>()->SetTrigger(true);
-  auto* log = sensor->gameObject()->AddComponent<Recorder>();
+  GameObject* aura = GameObject::Create("Aura", sensor->gameObject());
+  auto* auraCollider = aura->AddComponent<SphereCollider>();
+  auraCollider->SetRadius(0.6f);
+  auraCollider->SetTrigger(true);
+  auto* log = aura->AddComponent<Recorder>();
   Seconds(1.5f);
+  EXPECT_EQ(auraCollider->attachedRigidbody(), sensor);
   ASSERT_FALSE(log->events.empty());
   EXPECT_EQ(log->events[0], "trigger enter Crate");
+  for (auto& e : log->events) EXPECT_EQ(e.find("Sensor"), std::string::npos) << e;
 }
 
 class DestroyOnContact : public Component {

@@ -95,6 +95,8 @@ class Collider : public Component {
   uint64_t stamp_ = ~0ull;
   std::unique_ptr<btCollisionObject> object_;  // static scenery and triggers
   bool objectInWorld_ = false;
+  size_t listenerSnapshot_ = ~size_t(0);  // component count when hasListener_ was found
+  bool hasListener_ = false;
 };
 
 }  // namespace Engine

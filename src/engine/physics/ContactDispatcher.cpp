@@ -45,6 +45,21 @@ void SafeHook(Component& c, const char* hook, F&& f) {
 
 }  // namespace
 
+// Cached per collider and body, refreshed when the object's component count changes.
+bool ContactDispatcher::Wants(Collider& c) {
+  auto cached = [](auto& owner) {
+    GameObject* o = owner.gameObject();
+    const size_t n = o->components().size();
+    if (owner.listenerSnapshot_ != n) {
+      owner.listenerSnapshot_ = n;
+      owner.hasListener_ = HasListener(o);
+    }
+    return owner.hasListener_;
+  };
+  if (cached(c)) return true;
+  return c.body_ && c.body_->gameObject() != c.gameObject() && cached(*c.body_);
+}
+
 void ContactDispatcher::Clear() {
   states_.clear();
   pairs_.clear();
@@ -81,6 +96,8 @@ void ContactDispatcher::Collect(btDispatcher& dispatcher, float contactOffset) {
       if (!b) b = world_.ColliderOf(o1, nullptr);
       if (!a || !b || a == b) continue;
       if (!a->body_ && !b->body_) continue;  // scenery never reports to scenery
+      if (a->body_ == b->body_) continue;     // a body's trigger inside the body itself
+      if (!Wants(*a) && !Wants(*b)) continue;  // nobody would hear of it
       const uint32_t ida = a->physicsId(), idb = b->physicsId();
       const uint64_t key = PairKey(ida, idb);
       Pair* pair = nullptr;

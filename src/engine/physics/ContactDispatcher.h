@@ -26,7 +26,8 @@ class ContactDispatcher {
   void Deliver();
   // Forgets every pair (no exit events), for a world being torn down.
   void Clear();
-  // True while the two colliders touch (or overlap, for triggers) as of the last step.
+  // True while the two colliders touch (or overlap, for triggers) as of the last step. Only
+  // pairs where one side has a component beyond the physics ones are followed.
   bool Touching(const Collider& a, const Collider& b) const;
 
  private:
@@ -56,6 +57,8 @@ class ContactDispatcher {
     int pair;  // index into pairs_, -1 for exits
   };
 
+  // Whether the collider's object (or its body's) has a component that hears contacts.
+  static bool Wants(Collider& c);
   void DeliverSide(const Event& e, bool sideA);
   void FillCollision(Collision& out, const Event& e, bool sideA, Collider& self, Collider& other) const;
 

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -599,8 +600,16 @@ void PhysicsWorld::SolveJoints(float dt) {
   for (Joint* j : joints_) j->Solve(dt);
 }
 
+namespace {
+double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 void PhysicsWorld::FixedStep(float dt) {
   if (dt <= 0) return;
+  const double t0 = NowMs();
   inStep_ = true;
   lastDt_ = dt;
   Sync();
@@ -615,13 +624,18 @@ void PhysicsWorld::FixedStep(float dt) {
     b->preStepAngular_ = FromBt(rb->getAngularVelocity());
     b->preStepCom_ = FromBt(rb->getCenterOfMassPosition());
   }
+  const double t1 = NowMs();
   bt_->world.stepSimulation(dt, 0, dt);
+  const double t2 = NowMs();
   WriteBack(dt);
   ++stepCount_;
   dispatch_->Collect(bt_->dispatcher, contactOffset_);
   inStep_ = false;
   CheckJoints(dt);
   dispatch_->Deliver();
+  stats_.bulletMs += t2 - t1;
+  stats_.totalMs += NowMs() - t0;
+  stats_.steps++;
 }
 
 void PhysicsWorld::WriteBack(float) {

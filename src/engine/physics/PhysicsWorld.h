@@ -45,6 +45,14 @@ class PhysicsWorld : public WorldSystem {
 
   btDiscreteDynamicsWorld& dynamicsWorld();
   int64_t stepCount() const { return stepCount_; }
+  // Time spent in FixedStep and, of that, inside Bullet's own step (for benchmarks).
+  struct StepStats {
+    double totalMs = 0;
+    double bulletMs = 0;
+    int64_t steps = 0;
+  };
+  const StepStats& stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
   float lastStepDt() const { return lastDt_; }
 
   // Scene settings (see Physics for the public face).
@@ -109,6 +117,7 @@ class PhysicsWorld : public WorldSystem {
   float contactOffset_ = 0.01f;
   float lastDt_ = 0.02f;
   int64_t stepCount_ = 0;
+  StepStats stats_;
   bool inStep_ = false;
 };
 

@@ -177,6 +177,8 @@ class RigidBody : public Component {
   mutable bool warnedNonFinite_ = false;      // refused input
   bool warnedNonFiniteStep_ = false;         // the step produced one
   float appliedDampingDt_ = 0;
+  size_t listenerSnapshot_ = ~size_t(0);
+  bool hasListener_ = false;
 };
 
 }  // namespace Engine
