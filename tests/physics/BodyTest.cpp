@@ -132,6 +132,17 @@ TEST_F(PhysicsTest, KinematicBodyPushesDynamicOne) {
   EXPECT_NEAR(pusher->transform().position().y, 0.5f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, MovePositionSweepsAKinematicBody) {
+  RigidBody* rb = DynamicBox("Platform", Vector3(0, 1, 0));
+  rb->SetKinematic(true);
+  Steps(1);
+  rb->MovePosition(Vector3(0.1f, 1, 0));
+  Steps(1);
+  EXPECT_NEAR(rb->transform().position().x, 0.1f, 1e-5f);
+  EXPECT_NEAR(rb->position().x, 0.1f, 1e-5f);
+  EXPECT_NEAR(rb->velocity().x, 0.1f / 0.02f, 1e-2f);  // what it pushes with
+}
+
 TEST_F(PhysicsTest, GameCodeMovingTheTransformTeleportsTheBody) {
   RigidBody* rb = Ball("Ball", Vector3(0, 10, 0));
   Seconds(0.5f);

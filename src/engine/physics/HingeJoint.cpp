@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Time.h"
 #include "engine/physics/PhysicsConvert.h"
 #include "engine/physics/RigidBody.h"
 
@@ -14,7 +15,7 @@ std::unique_ptr<btTypedConstraint> HingeJoint::CreateConstraint(RigidBody& own, 
   btRigidBody& rbB = other ? *other->handle() : btTypedConstraint::getFixedBody();
   auto hinge = std::make_unique<btHingeConstraint>(*own.handle(), rbB, fa, fb, false);
   if (useLimits) hinge->setLimit(limits.min * Deg2Rad, limits.max * Deg2Rad);
-  if (useMotor) hinge->enableAngularMotor(true, motor.targetVelocity * Deg2Rad, motor.force * 0.02f);
+  if (useMotor) hinge->enableAngularMotor(true, motor.targetVelocity * Deg2Rad, motor.force * Time::fixedDeltaTime);
   return hinge;
 }
 

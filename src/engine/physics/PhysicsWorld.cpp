@@ -582,6 +582,7 @@ void PhysicsWorld::Sync() {
     if (!b->inWorld_) AddBodyToWorld(*b);
     if (b->hasMoveTarget_) {
       b->hasMoveTarget_ = false;
+      b->movedThisStep_ = true;
       b->body_->setWorldTransform(ToBt(b->movePosition_ + b->moveRotation_ * b->comOffset_, b->moveRotation_));
     }
   }
@@ -644,7 +645,19 @@ void PhysicsWorld::WriteBack(float) {
     btRigidBody* rb = b->body_.get();
     b->prevPosition_ = b->currPosition_;
     b->prevRotation_ = b->currRotation_;
-    if (b->isKinematic_ || rb->getActivationState() == ISLAND_SLEEPING) continue;
+    if (b->isKinematic_) {
+      // A kinematic body moves only by MovePosition / MoveRotation or its transform.
+      if (b->movedThisStep_) {
+        b->movedThisStep_ = false;
+        const btTransform& pose = rb->getWorldTransform();
+        b->currRotation_ = glm::normalize(FromBt(pose.getRotation()));
+        b->currPosition_ = FromBt(pose.getOrigin()) - b->currRotation_ * b->comOffset_;
+        b->transform().SetPositionAndRotation(b->currPosition_, b->currRotation_);
+        b->stamp_ = b->transform().changeStamp();
+      }
+      continue;
+    }
+    if (rb->getActivationState() == ISLAND_SLEEPING) continue;
     const btTransform& pose = rb->getWorldTransform();
     if (!FiniteTransform(pose) || !FiniteVector(rb->getLinearVelocity()) || !FiniteVector(rb->getAngularVelocity())) {
       if (!b->warnedNonFiniteStep_) {

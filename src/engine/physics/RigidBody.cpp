@@ -283,6 +283,22 @@ void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& worldPos
   }
 }
 
+Vector3 RigidBody::ClosestSurfacePoint(const Vector3& point) const {
+  bool any = false;
+  Vector3 best = worldCenterOfMass();
+  float bestD = 0;
+  for (Collider* c : colliders_) {
+    const Vector3 p = c->ClosestPoint(point);
+    const float d = glm::length(p - point);
+    if (!any || d < bestD) {
+      best = p;
+      bestD = d;
+      any = true;
+    }
+  }
+  return best;
+}
+
 Vector3 RigidBody::ClosestPointOnBounds(const Vector3& point) const {
   bool any = false;
   Vector3 best = worldCenterOfMass();
@@ -305,7 +321,7 @@ void RigidBody::AddExplosionForce(float explosionForce, const Vector3& position,
   if (!std::isfinite(explosionForce) || !std::isfinite(radius) || !std::isfinite(upwardsModifier) ||
       !CheckFinite(position, "explosion centre") || isKinematic_)
     return;
-  const Vector3 nearest = ClosestPointOnBounds(position);
+  const Vector3 nearest = ClosestSurfacePoint(position);
   const float distance = glm::length(nearest - position);
   float scale = 1.0f;
   if (radius > 0) {
@@ -320,6 +336,11 @@ void RigidBody::AddExplosionForce(float explosionForce, const Vector3& position,
 }
 
 // ---------------------------------------------------------------- sleeping
+
+void RigidBody::RebuildShape() {
+  dirty_ = true;
+  Requeue(*this, registered_);
+}
 
 void RigidBody::Sleep() {
   if (isKinematic_) return;

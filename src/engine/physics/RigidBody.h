@@ -84,6 +84,11 @@ class RigidBody : public Component {
                          ForceMode mode = ForceMode::Force);
   // The point of the body's colliders' world bounds nearest to `point`.
   Vector3 ClosestPointOnBounds(const Vector3& point) const;
+  // The point of the body's colliders nearest to `point` (the point itself when inside).
+  Vector3 ClosestSurfacePoint(const Vector3& point) const;
+  // Re-gathers the colliders at the next step; call it after moving a child collider
+  // relative to the body (its own changes, scale and meshes are noticed by themselves).
+  void RebuildShape();
 
   void Sleep();
   void WakeUp();
@@ -163,6 +168,7 @@ class RigidBody : public Component {
   uint64_t stamp_ = ~0ull;    // transform stamp after our last write
   uint64_t interpStamp_ = ~0ull;
   bool hasMoveTarget_ = false;
+  bool movedThisStep_ = false;
   Vector3 movePosition_{0};
   Quaternion moveRotation_{1, 0, 0, 0};
   Vector3 prevPosition_{0};   // object pose before the last step, for interpolation
