@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "engine/physics/HingeJoint.h"
 
 namespace PhysicsTests {
 
@@ -80,6 +81,47 @@ TEST_F(PhysicsTest, DisabledColliderStopsColliding) {
   floor->GetComponent<BoxCollider>()->SetEnabled(false);
   Seconds(0.5f);
   EXPECT_LT(box->transform().position().y, 0.0f);
+}
+
+}  // namespace PhysicsTests
+
+namespace PhysicsTests {
+
+TEST_F(PhysicsTest, ReMeshedJointedBodyKeepsItsJointLimits) {
+  GameObject* o = GameObject::Create("Flap");
+  o->transform().SetPosition(Vector3(0, 5, 0));
+  auto* mc = o->AddComponent<MeshCollider>();
+  auto mesh = std::make_shared<Mesh>();
+  auto box = [&](float minX, float maxX) {
+    mesh->vertices.clear();
+    for (int i = 0; i < 8; ++i)
+      mesh->vertices.push_back(Vector3(i & 1 ? maxX : minX, i & 2 ? 0.1f : -0.1f, i & 4 ? 0.5f : -0.5f));
+    mesh->indices = {0, 1, 3};
+    mesh->MarkChanged();
+  };
+  box(0, 1);
+  mc->SetMesh(mesh);
+  mc->SetConvex(true);
+  auto* rb = o->AddComponent<RigidBody>();
+  rb->SetUseGravity(false);
+  auto* hinge = o->AddComponent<HingeJoint>();
+  hinge->axis = Vector3(0, 1, 0);
+  hinge->useLimits = true;
+  hinge->limits = {-45, 45};
+  hinge->useMotor = true;
+  hinge->motor = {90, 50};
+  Seconds(1.5f);
+  EXPECT_NEAR(std::abs(hinge->angle()), 45.0f, 3.0f);
+  box(0, 0.5f);  // carved: the centre of mass moves toward the hinge
+  Seconds(0.2f);
+  hinge->motor = {-90, 50};
+  hinge->Refresh();
+  Seconds(2.5f);
+  // Still the original range: it swings all the way to the other limit.
+  const float yaw = EulerAngles(o->transform().rotation()).y;
+  const float wrapped = yaw > 180 ? yaw - 360 : yaw;
+  EXPECT_NEAR(std::abs(wrapped), 45.0f, 3.0f);
+  EXPECT_NEAR(glm::distance(o->transform().position(), Vector3(0, 5, 0)), 0.0f, 0.02f);
 }
 
 }  // namespace PhysicsTests

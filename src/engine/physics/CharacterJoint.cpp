@@ -9,8 +9,8 @@
 namespace Engine {
 
 std::unique_ptr<btTypedConstraint> CharacterJoint::CreateConstraint(RigidBody& own, RigidBody* other) {
-  const btTransform fa = FrameIn(&own, WorldAnchor(), axis, swingAxis, 0);
-  const btTransform fb = FrameIn(other, WorldConnectedAnchor(), axis, swingAxis, 0);
+  const btTransform fa = FrameIn(0, &own, WorldAnchor(), axis, swingAxis, 0);
+  const btTransform fb = FrameIn(1, other, WorldConnectedAnchor(), axis, swingAxis, 0);
   btRigidBody& rbB = other ? *other->handle() : btTypedConstraint::getFixedBody();
   auto j = std::make_unique<btGeneric6DofSpring2Constraint>(*own.handle(), rbB, fa, fb, RO_XYZ);
   j->setLinearLowerLimit(btVector3(0, 0, 0));

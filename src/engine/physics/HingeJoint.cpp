@@ -10,8 +10,8 @@ namespace Engine {
 
 std::unique_ptr<btTypedConstraint> HingeJoint::CreateConstraint(RigidBody& own, RigidBody* other) {
   const Vector3 secondary = std::abs(glm::normalize(axis).y) < 0.9f ? Vec3::up : Vec3::forward;
-  const btTransform fa = FrameIn(&own, WorldAnchor(), axis, secondary, 2);
-  const btTransform fb = FrameIn(other, WorldConnectedAnchor(), axis, secondary, 2);
+  const btTransform fa = FrameIn(0, &own, WorldAnchor(), axis, secondary, 2);
+  const btTransform fb = FrameIn(1, other, WorldConnectedAnchor(), axis, secondary, 2);
   btRigidBody& rbB = other ? *other->handle() : btTypedConstraint::getFixedBody();
   auto hinge = std::make_unique<btHingeConstraint>(*own.handle(), rbB, fa, fb, false);
   if (useLimits) hinge->setLimit(limits.min * Deg2Rad, limits.max * Deg2Rad);

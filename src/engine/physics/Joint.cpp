@@ -32,26 +32,26 @@ void Joint::OnDisable() {
 void Joint::SetConnectedBody(RigidBody* body) {
   if (body == connectedBody_.Get()) return;
   connectedBody_ = Ref<RigidBody>(body);
-  dirty_ = true;
+  dirty_ = framesDirty_ = true;
 }
 
 void Joint::SetAnchor(const Vector3& a) {
   if (!IsFinite(a)) return;
   anchor_ = a;
-  dirty_ = true;
+  dirty_ = framesDirty_ = true;
   if (autoConfigure_) anchorConfigured_ = false;
 }
 
 void Joint::SetConnectedAnchor(const Vector3& a) {
   if (!IsFinite(a)) return;
   connectedAnchor_ = a;
-  dirty_ = true;
+  dirty_ = framesDirty_ = true;
 }
 
 void Joint::SetAutoConfigureConnectedAnchor(bool on) {
   autoConfigure_ = on;
   anchorConfigured_ = false;
-  dirty_ = true;
+  dirty_ = framesDirty_ = true;
 }
 
 void Joint::SetBreakForce(float f) {
@@ -83,25 +83,37 @@ Vector3 Joint::WorldConnectedAnchor() const {
   return connectedAnchor_;
 }
 
-btTransform Joint::FrameIn(const RigidBody* body, const Vector3& worldPoint, const Vector3& primary,
-                           const Vector3& secondary, int primaryIndex) const {
-  const Quaternion ownRot = transform().rotation();
-  Vector3 p = Normalized(ownRot * primary);
-  if (glm::dot(p, p) < 0.5f) p = ownRot * Vec3::right;
-  Vector3 s = ownRot * secondary;
-  s = s - p * glm::dot(s, p);
-  if (glm::dot(s, s) < 1e-8f) s = std::abs(p.y) < 0.9f ? Vec3::up - p * p.y : Vec3::right - p * p.x;
-  s = glm::normalize(s);
-  const Vector3 t = glm::cross(p, s);
-  glm::mat3 m;
-  m[primaryIndex] = p;
-  m[(primaryIndex + 1) % 3] = s;
-  m[(primaryIndex + 2) % 3] = t;
-  // Left-handed order may flip the third axis; keep the basis a rotation.
-  if (glm::determinant(m) < 0) m[(primaryIndex + 2) % 3] = -t;
-  const btTransform world = ToBt(worldPoint, glm::quat_cast(m));
-  if (!body) return world;
-  return body->handle()->getCenterOfMassTransform().inverse() * world;
+btTransform Joint::FrameIn(int side, const RigidBody* body, const Vector3& worldPoint, const Vector3& primary,
+                           const Vector3& secondary, int primaryIndex) {
+  if (!frameCached_[side]) {
+    const Quaternion ownRot = transform().rotation();
+    Vector3 p = Normalized(ownRot * primary);
+    if (glm::dot(p, p) < 0.5f) p = ownRot * Vec3::right;
+    Vector3 s = ownRot * secondary;
+    s = s - p * glm::dot(s, p);
+    if (glm::dot(s, s) < 1e-8f) s = std::abs(p.y) < 0.9f ? Vec3::up - p * p.y : Vec3::right - p * p.x;
+    s = glm::normalize(s);
+    const Vector3 t = glm::cross(p, s);
+    glm::mat3 m;
+    m[primaryIndex] = p;
+    m[(primaryIndex + 1) % 3] = s;
+    m[(primaryIndex + 2) % 3] = t;
+    // Left-handed order may flip the third axis; keep the basis a rotation.
+    if (glm::determinant(m) < 0) m[(primaryIndex + 2) % 3] = -t;
+    const Quaternion worldRot = glm::quat_cast(m);
+    if (body) {
+      const Quaternion inv = glm::inverse(body->rotation());
+      framePos_[side] = inv * (worldPoint - body->position());
+      frameRot_[side] = glm::normalize(inv * worldRot);
+    } else {
+      framePos_[side] = worldPoint;
+      frameRot_[side] = worldRot;
+    }
+    frameCached_[side] = true;
+  }
+  if (!body) return ToBt(framePos_[side], frameRot_[side]);
+  // The centre-of-mass frame is the object's frame moved by the centre of mass.
+  return ToBt(framePos_[side] - body->comOffset(), frameRot_[side]);
 }
 
 void Joint::ConfigureConnectedAnchor() {
@@ -144,6 +156,9 @@ void Joint::Prepare(float dt) {
   const bool changed = dirty_ || own != builtOwn_ || other != builtOther_ || own->generation() != builtOwnGen_ ||
                        (other && other->generation() != builtOtherGen_);
   if (!changed) return;
+  // New anchors, axes or bodies take new frames; a rebuilt body keeps the old ones.
+  if (framesDirty_ || own != builtOwn_ || other != builtOther_) frameCached_[0] = frameCached_[1] = false;
+  framesDirty_ = false;
   Teardown();
   constraint_ = CreateConstraint(*own, other);
   auto* world = &PhysicsWorld::Get().dynamicsWorld();

@@ -48,6 +48,10 @@ class Joint : public Component {
   // Force the joint applied during the last step (newtons).
   float currentForce() const { return currentForce_; }
 
+  // Takes the joint's frames (rest pose, axes) again from the current poses at the next step.
+  // Anchors and bodies changed through the setters do this by themselves.
+  void ResetRestPose() { framesDirty_ = dirty_ = true; }
+
   // World positions of the two anchors now.
   Vector3 WorldAnchor() const;
   Vector3 WorldConnectedAnchor() const;
@@ -94,10 +98,11 @@ class Joint : public Component {
   virtual std::unique_ptr<btTypedConstraint> CreateConstraint(RigidBody& own, RigidBody* other);
   void MarkDirty() { dirty_ = true; }
   // The joint's frame (primary axis turned onto frame axis `primaryIndex`, secondary onto the
-  // next one) at a world point, expressed in the body's centre-of-mass frame; a null body
-  // means the world.
-  btTransform FrameIn(const RigidBody* body, const Vector3& worldPoint, const Vector3& primary,
-                      const Vector3& secondary, int primaryIndex) const;
+  // next one) at a world point, in the body's centre-of-mass frame (a null body: the world).
+  // `side` 0 is the own body, 1 the connected one. The frame is taken once, in the object's
+  // own frame, so a body re-meshed mid-simulation keeps its joint's rest pose and limits.
+  btTransform FrameIn(int side, const RigidBody* body, const Vector3& worldPoint, const Vector3& primary,
+                      const Vector3& secondary, int primaryIndex);
   void SetCurrentForce(float f) { currentForce_ = f; }
   void Break() { broken_ = true; }
   btTypedConstraint* constraint() const { return constraint_.get(); }
@@ -118,6 +123,7 @@ class Joint : public Component {
   std::unique_ptr<btTypedConstraint> constraint_;
   std::unique_ptr<btJointFeedback> feedback_;
   bool dirty_ = true;
+  bool framesDirty_ = true;
   bool broken_ = false;
   bool breakReported_ = false;
   bool registered_ = false;
@@ -129,6 +135,9 @@ class Joint : public Component {
   uint64_t builtOwnGen_ = 0;
   uint64_t builtOtherGen_ = 0;
   bool ignoreSet_ = false;
+  bool frameCached_[2] = {false, false};
+  Vector3 framePos_[2];
+  Quaternion frameRot_[2];
 };
 
 }  // namespace Engine
