@@ -15,6 +15,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterJoint.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -203,5 +204,51 @@ BENCHMARK(BM_Ours<OursPile>)->Name("PhysicsPile1000/ours")->Iterations(kSteps)->
 BENCHMARK(BM_Plain<PlainPile>)->Name("PhysicsPile1000/bullet")->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours<OursChains>)->Name("PhysicsChains20x15/ours")->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain<PlainChains>)->Name("PhysicsChains20x15/bullet")->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A voxel-like surface: a grid of n x n quads bent into a dome, about 2 n^2 triangles.
+Engine::MeshPtr Dome(int n, float bulge) {
+  auto m = std::make_shared<Engine::Mesh>();
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x) {
+      const float u = x / float(n) - 0.5f, v = z / float(n) - 0.5f;
+      m->vertices.push_back(Engine::Vector3(u, bulge * (0.5f - u * u - v * v), v));
+    }
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      const uint32_t a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+    }
+  return m;
+}
+
+// Re-meshing after a hit: a new mesh on a moving body's convex collider and on a static
+// triangle-mesh collider, measured to the point where Bullet holds the new shape.
+void BM_MeshSwap(benchmark::State& state) {
+  using namespace Engine;
+  World& w = World::Get();
+  w.Reset();
+  const int n = static_cast<int>(state.range(0));
+  const bool convex = state.range(1) != 0;
+  MeshPtr meshes[2] = {Dome(n, 0.3f), Dome(n, 0.25f)};
+  GameObject* o = GameObject::Create("Model");
+  auto* mc = o->AddComponent<MeshCollider>();
+  mc->SetConvex(convex);
+  mc->SetMesh(meshes[0]);
+  if (convex) o->AddComponent<RigidBody>()->SetUseGravity(false);
+  w.Step(kDt);
+  int i = 0;
+  for (auto _ : state) {
+    mc->SetMesh(meshes[++i & 1]);
+    PhysicsWorld::Get().Sync();
+  }
+  state.counters["triangles"] = static_cast<double>(meshes[0]->triangleCount());
+  w.Reset();
+}
+BENCHMARK(BM_MeshSwap)->Name("PhysicsMeshSwap/convexBody")->Args({40, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshSwap)->Name("PhysicsMeshSwap/staticTriangles")->Args({40, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,6 +43,32 @@ TEST_F(PhysicsTest, ConvexMeshBodyLandsOnItsHull) {
   EXPECT_NEAR(rb->transform().position().y, 0.4f, 0.03f);
 }
 
+TEST_F(PhysicsTest, DenseConvexMeshIsReducedButKeepsItsSize) {
+  // A voxel-style cube: each face a 10 x 10 grid of points, 600 of them in all.
+  auto m = std::make_shared<Mesh>();
+  for (int face = 0; face < 6; ++face)
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j) {
+        Vector3 p(0);
+        const int axis = face / 2;
+        p[axis] = face % 2 ? 0.5f : -0.5f;
+        p[(axis + 1) % 3] = -0.5f + i / 9.0f;
+        p[(axis + 2) % 3] = -0.5f + j / 9.0f;
+        m->vertices.push_back(p);
+      }
+  m->indices = {0, 1, 2};
+  Floor();
+  GameObject* o = GameObject::Create("Block");
+  o->transform().SetPosition(Vector3(0, 2, 0));
+  auto* mc = o->AddComponent<MeshCollider>();
+  mc->SetMesh(m);
+  mc->SetConvex(true);
+  RigidBody* rb = o->AddComponent<RigidBody>();
+  Seconds(2.0f);
+  EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(mc->bounds().extents.x, 0.5f, 0.02f);
+}
+
 TEST_F(PhysicsTest, SwappingTheMeshMidFlightKeepsTheMotion) {
   Floor();
   // Two identical bodies; one changes its mesh in the air, the other is the reference.

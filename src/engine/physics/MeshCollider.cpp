@@ -1,6 +1,9 @@
 #include "engine/physics/MeshCollider.h"
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+
+#include <algorithm>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -59,19 +62,36 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vector3& scale
     }
     if (!oldTriangles_) oldTriangles_ = std::move(triangles_);
     triangles_.reset();
+    // Voxel meshes repeat each corner for every face that meets there: hull the distinct
+    // points only.
+    std::vector<Vector3> points;
+    points.reserve(m->vertices.size());
+    for (auto& v : m->vertices) points.push_back(v * scale);
+    std::sort(points.begin(), points.end(), [](const Vector3& a, const Vector3& b) {
+      return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+    });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
     auto hull = std::make_unique<btConvexHullShape>();
-    for (auto& v : m->vertices) {
-      const Vector3 s = v * scale;
-      hull->addPoint(btVector3(s.x, s.y, s.z), false);
-    }
+    for (auto& s : points) hull->addPoint(btVector3(s.x, s.y, s.z), false);
     hull->recalcLocalAabb();
-    // Keep only the hull's corners so narrow phase cost does not grow with the mesh.
-    if (hull->getNumPoints() > 32) hull->optimizeConvexHull();
+    if (hull->getNumPoints() > 64) {
+      hull->setMargin(0);  // the reduction reads supporting points, margin included
+      // Narrow phase cost grows with the point count. The extreme points in a fixed set of
+      // directions give a close hull of a few dozen corners, far cheaper to find than the
+      // exact hull of a re-meshed voxel model.
+      btShapeHull reduced(hull.get());
+      if (reduced.buildHull(0) && reduced.numVertices() >= 4)
+        hull = std::make_unique<btConvexHullShape>(&reduced.getVertexPointer()->getX(), reduced.numVertices(),
+                                                   static_cast<int>(sizeof(btVector3)));
+    }
     hull->setMargin(0.005f);
+    hull->recalcLocalAabb();  // the cached box holds the margin it was built with
     return hull;
   }
 
-  // Triangle mesh: copy the arrays (scaled) so later edits to the mesh cannot break the tree.
+  // Triangle mesh: an uncompressed tree builds about twice as fast as the quantized one,
+  // which matters more for meshes rebuilt after every hit than its larger nodes.
+  // Copy the arrays (scaled) so later edits to the mesh cannot break the tree.
   auto data = std::make_unique<TriangleData>();
   data->vertices.reserve(m->vertices.size() * 3);
   for (auto& v : m->vertices) {
@@ -101,7 +121,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vector3& scale
   part.m_indexType = PHY_INTEGER;
   part.m_vertexType = PHY_FLOAT;
   data->array.addIndexedMesh(part, PHY_INTEGER);
-  auto shape = std::make_unique<btBvhTriangleMeshShape>(&data->array, true, true);
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(&data->array, false, true);
   shape->setMargin(0.005f);
   // The old shape (and its arrays) is released by the caller after this one replaces it.
   if (!oldTriangles_) oldTriangles_ = std::move(triangles_);
