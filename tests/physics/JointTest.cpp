@@ -152,17 +152,22 @@ TEST_F(PhysicsTest, HingeTurnsAboutItsAxisOnly) {
   EXPECT_NEAR(glm::distance(hinge->WorldAnchor(), Vector3(0, 5, 0)), 0.0f, 0.02f);
 }
 
-TEST_F(PhysicsTest, CharacterJointChainHangsWithinItsLimits) {
+// Doll bones nest: each link's object is a child of the one before, each with a body.
+class ChainTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChainTest, CharacterJointChainHangsWithinItsLimits) {
+  const bool nested = GetParam();
   RigidBody* prev = nullptr;
   std::vector<RigidBody*> links;
   for (int i = 0; i < 4; ++i) {
-    GameObject* o = GameObject::Create("Link" + std::to_string(i));
+    GameObject* o = GameObject::Create("Link" + std::to_string(i), nested && prev ? prev->gameObject() : nullptr);
     o->transform().SetPosition(Vector3(0.5f * i, 10, 0));
     auto* cap = o->AddComponent<CapsuleCollider>();
     cap->SetDirection(0);
     cap->SetRadius(0.1f);
     cap->SetHeight(0.5f);
     auto* rb = o->AddComponent<RigidBody>();
+    rb->SetInterpolation(i % 2 ? RigidbodyInterpolation::Interpolate : RigidbodyInterpolation::None);
     auto* j = o->AddComponent<CharacterJoint>();
     j->SetAnchor(Vector3(-0.25f, 0, 0));
     j->SetConnectedBody(prev);  // the first link hangs from the world
@@ -171,16 +176,24 @@ TEST_F(PhysicsTest, CharacterJointChainHangsWithinItsLimits) {
     links.push_back(rb);
     prev = rb;
   }
-  Seconds(3.0f);
-  // Links stay joined end to end.
+  for (int i = 0; i < 200; ++i) World::Get().Step(i % 3 ? 0.013f : 0.021f);  // uneven frames
+  World::Get().Step(0.02f);
+  // Links stay joined end to end, in their simulated poses.
   for (size_t i = 1; i < links.size(); ++i) {
-    const Vector3 end = links[i - 1]->transform().TransformPoint(Vector3(0.25f, 0, 0));
-    const Vector3 start = links[i]->transform().TransformPoint(Vector3(-0.25f, 0, 0));
+    const Vector3 end = links[i - 1]->position() + links[i - 1]->rotation() * Vector3(0.25f, 0, 0);
+    const Vector3 start = links[i]->position() + links[i]->rotation() * Vector3(-0.25f, 0, 0);
     EXPECT_LT(glm::distance(end, start), 0.03f) << i;
+    if (links[i]->interpolation() == RigidbodyInterpolation::None) {
+      EXPECT_LT(glm::distance(links[i]->transform().position(), links[i]->position()), 1e-4f) << i;
+    }
   }
   // The first link may swing at most 30 degrees down from its start.
-  const Vector3 dir = links[0]->transform().rotation() * Vec3::right;
+  const Vector3 dir = links[0]->rotation() * Vec3::right;
   EXPECT_LT(glm::degrees(std::acos(std::clamp(dir.x, -1.0f, 1.0f))), 35.0f);
+  EXPECT_NEAR(glm::distance(links[0]->transform().TransformPoint(Vector3(-0.25f, 0, 0)), Vector3(-0.25f, 10, 0)), 0.0f,
+              0.03f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ChainTest, ::testing::Values(false, true));
 
 }  // namespace PhysicsTests

@@ -548,14 +548,11 @@ void PhysicsWorld::Sync() {
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
   structureDirty_ = false;
 
+  SortBodies();
+  // Undo our own interpolated writes before anything compares poses.
+  WritePoses(Pass::Restore);
   for (RigidBody* b : bodies_) {
     Transform& t = b->transform();
-    // Undo our own interpolated write before anything compares poses.
-    if (b->interpStamp_ != ~0ull && t.changeStamp() == b->interpStamp_) {
-      t.SetPositionAndRotation(b->currPosition_, b->currRotation_);
-      b->stamp_ = t.changeStamp();
-      b->interpStamp_ = ~0ull;
-    }
     if (b->gameObject()->layer() != b->layer_ && b->inWorld_) {
       RemoveBodyFromWorld(*b);
     }
@@ -645,6 +642,7 @@ void PhysicsWorld::WriteBack(float) {
     btRigidBody* rb = b->body_.get();
     b->prevPosition_ = b->currPosition_;
     b->prevRotation_ = b->currRotation_;
+    b->poseChanged_ = false;
     if (b->isKinematic_) {
       // A kinematic body moves only by MovePosition / MoveRotation or its transform.
       if (b->movedThisStep_) {
@@ -652,8 +650,7 @@ void PhysicsWorld::WriteBack(float) {
         const btTransform& pose = rb->getWorldTransform();
         b->currRotation_ = glm::normalize(FromBt(pose.getRotation()));
         b->currPosition_ = FromBt(pose.getOrigin()) - b->currRotation_ * b->comOffset_;
-        b->transform().SetPositionAndRotation(b->currPosition_, b->currRotation_);
-        b->stamp_ = b->transform().changeStamp();
+        b->poseChanged_ = true;
       }
       continue;
     }
@@ -678,9 +675,81 @@ void PhysicsWorld::WriteBack(float) {
       b->lastFinitePosition_ = b->currPosition_;
       b->lastFiniteRotation_ = b->currRotation_;
     }
+    b->poseChanged_ = true;
+  }
+  WritePoses(Pass::Simulated);
+}
+
+void PhysicsWorld::SortBodies() {
+  auto depth = [](RigidBody* b) {
+    int d = 0;
+    for (GameObject* o = b->gameObject()->parent(); o; o = o->parent()) ++d;
+    return d;
+  };
+  bool sorted = true;
+  int prev = -1;
+  for (RigidBody* b : bodies_) {
+    b->depth_ = depth(b);
+    if (b->depth_ < prev) sorted = false;
+    prev = b->depth_;
+  }
+  if (!sorted)
+    std::stable_sort(bodies_.begin(), bodies_.end(), [](RigidBody* a, RigidBody* b) { return a->depth_ < b->depth_; });
+}
+
+// Writing a body's pose moves the transforms of everything below it, bodies included. So
+// poses are written parents first, a body moved only by its parent's write gets its own pose
+// back, and the stamps of all bodies game code has not touched are taken afterwards.
+void PhysicsWorld::WritePoses(Pass pass) {
+  const float dt = lastDt_ > 0 ? lastDt_ : Time::fixedDeltaTime;
+  const float alpha = std::clamp(static_cast<float>((Time::time() - Time::fixedTime()) / dt), 0.0f, 1.0f);
+  const size_t n = bodies_.size();
+  clean_.assign(n, 0);
+  before_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    RigidBody* b = bodies_[i];
+    const uint64_t st = b->transform().changeStamp();
+    before_[i] = st;
+    clean_[i] = b->inWorld_ && (st == b->stamp_ || (b->interpStamp_ != ~0ull && st == b->interpStamp_));
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!clean_[i]) continue;
+    RigidBody* b = bodies_[i];
     Transform& t = b->transform();
-    t.SetPositionAndRotation(b->currPosition_, b->currRotation_);
-    b->stamp_ = t.changeStamp();
+    const bool interpolating = b->interpolation_ != RigidbodyInterpolation::None && !b->isKinematic_;
+    bool write = false;
+    Vector3 p = b->currPosition_;
+    Quaternion r = b->currRotation_;
+    switch (pass) {
+      case Pass::Simulated: write = b->poseChanged_; break;
+      case Pass::Restore: write = b->interpStamp_ != ~0ull && before_[i] == b->interpStamp_; break;
+      case Pass::Interpolate:
+        if (interpolating) {
+          write = true;
+          if (b->interpolation_ == RigidbodyInterpolation::Interpolate) {
+            p = b->prevPosition_ + (b->currPosition_ - b->prevPosition_) * alpha;
+            r = glm::slerp(b->prevRotation_, b->currRotation_, alpha);
+          } else {
+            p = b->currPosition_ + FromBt(b->body_->getLinearVelocity()) * (alpha * dt);
+          }
+        }
+        break;
+    }
+    // Moved only because an ancestor was just written: put it back where physics has it.
+    if (write || t.changeStamp() != before_[i]) t.SetPositionAndRotation(p, r);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!clean_[i]) continue;
+    RigidBody* b = bodies_[i];
+    const uint64_t st = b->transform().changeStamp();
+    const bool interpolated = pass == Pass::Interpolate && b->interpolation_ != RigidbodyInterpolation::None &&
+                              !b->isKinematic_;
+    if (interpolated) {
+      b->interpStamp_ = st;
+    } else {
+      b->stamp_ = st;
+      b->interpStamp_ = ~0ull;
+    }
   }
 }
 
@@ -712,36 +781,10 @@ void PhysicsWorld::CheckJoints(float dt) {
 // ---------------------------------------------------------------- interpolation
 
 void PhysicsWorld::EarlyUpdate() {
-  for (RigidBody* b : bodies_) {
-    if (b->interpStamp_ == ~0ull) continue;
-    Transform& t = b->transform();
-    if (t.changeStamp() == b->interpStamp_) {
-      t.SetPositionAndRotation(b->currPosition_, b->currRotation_);
-      b->stamp_ = t.changeStamp();
-    }
-    b->interpStamp_ = ~0ull;
-  }
+  // Game code sees the simulated poses, not the blended ones shown last frame.
+  WritePoses(Pass::Restore);
 }
 
-void PhysicsWorld::PreLateUpdate() {
-  const float dt = lastDt_ > 0 ? lastDt_ : Time::fixedDeltaTime;
-  const float alpha = std::clamp(static_cast<float>((Time::time() - Time::fixedTime()) / dt), 0.0f, 1.0f);
-  for (RigidBody* b : bodies_) {
-    if (b->interpolation_ == RigidbodyInterpolation::None || !b->inWorld_ || b->isKinematic_) continue;
-    Transform& t = b->transform();
-    if (t.changeStamp() != b->stamp_) continue;  // moved by game code since the step
-    Vector3 p;
-    Quaternion r;
-    if (b->interpolation_ == RigidbodyInterpolation::Interpolate) {
-      p = b->prevPosition_ + (b->currPosition_ - b->prevPosition_) * alpha;
-      r = glm::slerp(b->prevRotation_, b->currRotation_, alpha);
-    } else {
-      p = b->currPosition_ + FromBt(b->body_->getLinearVelocity()) * (alpha * dt);
-      r = b->currRotation_;
-    }
-    t.SetPositionAndRotation(p, r);
-    b->interpStamp_ = t.changeStamp();
-  }
-}
+void PhysicsWorld::PreLateUpdate() { WritePoses(Pass::Interpolate); }
 
 }  // namespace Engine

@@ -96,6 +96,9 @@ class PhysicsWorld : public WorldSystem {
   void AddBodyToWorld(RigidBody& b);
   void PushTransforms();
   void WriteBack(float dt);
+  enum class Pass { Simulated, Restore, Interpolate };
+  void WritePoses(Pass pass);
+  void SortBodies();
   void SolveJoints(float dt);
   void CheckJoints(float dt);
   void RefilterAll();
@@ -110,6 +113,8 @@ class PhysicsWorld : public WorldSystem {
   std::vector<uint16_t> idGeneration_;  // slot -> generation of its current id
   std::vector<uint32_t> freeIds_;
   std::vector<RigidBody*> bodyQueue_;
+  std::vector<char> clean_;        // scratch for WritePoses
+  std::vector<uint64_t> before_;
   bool structureDirty_ = true;
   std::array<uint32_t, 32> layerMasks_;
   Vector3 gravity_{0, -9.81f, 0};

@@ -169,6 +169,8 @@ class RigidBody : public Component {
   uint64_t interpStamp_ = ~0ull;
   bool hasMoveTarget_ = false;
   bool movedThisStep_ = false;
+  bool poseChanged_ = false;  // the last step moved it
+  int depth_ = 0;             // depth in the object tree, for writing parents first
   Vector3 movePosition_{0};
   Quaternion moveRotation_{1, 0, 0, 0};
   Vector3 prevPosition_{0};   // object pose before the last step, for interpolation
