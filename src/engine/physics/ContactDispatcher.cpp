@@ -173,7 +173,7 @@ void ContactDispatcher::FillCollision(Collision& out, const Event& e, bool sideA
   out.contacts.clear();
   out.relativeVelocity = Vector3(0);
   out.impulse = Vector3(0);
-  if (e.pair < 0) return;
+  if (e.pair < 0 || static_cast<size_t>(e.pair) >= pairs_.size()) return;
   const Pair& p = pairs_[static_cast<size_t>(e.pair)];
   // The stored pair is oriented from its A; flip for the other side.
   const bool selfIsA = (p.idA == self.physicsId());

@@ -81,17 +81,31 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld* PhysicsWorld::Instance() { return gInstance.get(); }
 
-PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()), dispatch_(std::make_unique<ContactDispatcher>(*this)) {
+PhysicsWorld::PhysicsWorld() : dispatch_(std::make_unique<ContactDispatcher>(*this)) {
   layerMasks_.fill(0xFFFFFFFFu);
+  CreateBullet();
+  gContactAddedCallback = &OnContactAdded;
+  order = -10;  // before other systems' FixedStep, so they see this step's poses
+}
+
+void PhysicsWorld::CreateBullet() {
+  bt_ = std::make_unique<Bullet>();
   bt_->world.setGravity(ToBt(gravity_));
   bt_->world.setInternalTickCallback(&PhysicsWorld::PreTick, this, true);
   // Sleeping scenery does not need its boxes refreshed every step; we refresh moved ones.
   bt_->world.setForceUpdateAllAabbs(false);
   bt_->world.getSolverInfo().m_restitutionVelocityThreshold = bounceThreshold_;
-  idTable_.push_back(nullptr);  // id 0 means "no collider"
-  idGeneration_.push_back(0);
-  gContactAddedCallback = &OnContactAdded;
-  order = -10;  // before other systems' FixedStep, so they see this step's poses
+  idTable_.assign(1, nullptr);  // id 0 means "no collider"
+  idGeneration_.assign(1, 0);
+  freeIds_.clear();
+  dispatch_->Clear();
+  used_ = false;
+}
+
+// Once the last physics component is gone (a scene unloaded, a test's World::Reset), start
+// from a fresh Bullet world, so the same scene always simulates the same way.
+void PhysicsWorld::RenewIfEmpty() {
+  if (used_ && bodies_.empty() && colliders_.empty() && joints_.empty() && !inStep_) CreateBullet();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -170,6 +184,7 @@ void PhysicsWorld::RefilterAll() {
 
 void PhysicsWorld::AddBody(RigidBody& b) {
   if (b.registered_) return;
+  used_ = true;
   b.registered_ = true;
   b.dirty_ = true;
   b.layer_ = -1;
@@ -197,6 +212,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
   }
   b.colliders_.clear();
   structureDirty_ = true;
+  RenewIfEmpty();
 }
 
 void PhysicsWorld::QueueBody(RigidBody& b) {
@@ -208,6 +224,7 @@ void PhysicsWorld::QueueBody(RigidBody& b) {
 
 void PhysicsWorld::AddCollider(Collider& c) {
   if (c.registered_) return;
+  used_ = true;
   c.registered_ = true;
   uint32_t slot;
   if (!freeIds_.empty()) {
@@ -248,15 +265,18 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   }
   c.id_ = 0;
   std::erase(colliders_, &c);
+  RenewIfEmpty();
 }
 
 void PhysicsWorld::AddJoint(Joint& j) {
+  used_ = true;
   if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end()) joints_.push_back(&j);
 }
 
 void PhysicsWorld::RemoveJoint(Joint& j) {
   j.Teardown();
   std::erase(joints_, &j);
+  RenewIfEmpty();
 }
 
 Collider* PhysicsWorld::ColliderFromId(int id) const {

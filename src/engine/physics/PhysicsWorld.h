@@ -102,6 +102,8 @@ class PhysicsWorld : public WorldSystem {
   void SolveJoints(float dt);
   void CheckJoints(float dt);
   void RefilterAll();
+  void CreateBullet();
+  void RenewIfEmpty();
   static void PreTick(btDynamicsWorld* world, float dt);
 
   std::unique_ptr<Bullet> bt_;
@@ -124,6 +126,7 @@ class PhysicsWorld : public WorldSystem {
   int64_t stepCount_ = 0;
   StepStats stats_;
   bool inStep_ = false;
+  bool used_ = false;  // anything was added since the Bullet world was made
 };
 
 }  // namespace Engine
