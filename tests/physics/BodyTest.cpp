@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                          ::testing::Values(ForceModeCase{ForceMode::Force, 10.0f / 2.0f * 0.02f},
                                            ForceModeCase{ForceMode::Acceleration, 10.0f * 0.02f},
                                            ForceModeCase{ForceMode::Impulse, 10.0f / 2.0f},
-                                           ForceModeCase{ForceMode::VelocityChange, 10.0f}));
+                                           ForceModeCase{ForceMode::VelocityChange, 10.0f}),
+                         [](const auto& info) { return std::string(FieldCodec<ForceMode>::Write(info.param.mode)); });
 
 TEST_F(PhysicsTest, ForceAtPositionSpinsTheBody) {
   RigidBody* rb = DynamicBox("Box", Vector3(0, 10, 0));
@@ -113,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Axes, FreezeTest,
                          ::testing::Values(FreezeCase{RigidbodyConstraints::None, true, true},
                                            FreezeCase{RigidbodyConstraints::FreezePositionY, false, true},
                                            FreezeCase{RigidbodyConstraints::FreezeRotationZ, true, false},
-                                           FreezeCase{RigidbodyConstraints::FreezeAll, false, false}));
+                                           FreezeCase{RigidbodyConstraints::FreezeAll, false, false}),
+                         [](const auto& info) {
+                           return std::string(FieldCodec<RigidbodyConstraints>::Write(info.param.constraints));
+                         });
 
 TEST_F(PhysicsTest, KinematicBodyPushesDynamicOne) {
   Floor();
@@ -175,7 +179,10 @@ TEST_P(ContinuousTest, FastSmallBodyAgainstThinWall) {
 INSTANTIATE_TEST_SUITE_P(Modes, ContinuousTest,
                          ::testing::Values(CcdCase{CollisionDetectionMode::Discrete, true},
                                            CcdCase{CollisionDetectionMode::Continuous, false},
-                                           CcdCase{CollisionDetectionMode::ContinuousDynamic, false}));
+                                           CcdCase{CollisionDetectionMode::ContinuousDynamic, false}),
+                         [](const auto& info) {
+                           return std::string(FieldCodec<CollisionDetectionMode>::Write(info.param.mode));
+                         });
 
 TEST_F(PhysicsTest, NonFiniteBodyStopsAtItsLastFinitePose) {
   LogCapture log;
