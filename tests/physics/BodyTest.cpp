@@ -30,6 +30,33 @@ TEST_F(PhysicsTest, GravityOffAndSceneGravity) {
   EXPECT_NEAR(pushed->velocity().y, 0.0f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, DragSlowsByOneOverOnePlusDragTimesStep) {
+  RigidBody* rb = Ball("Ball", Vector3(0));
+  rb->SetUseGravity(false);
+  rb->SetDrag(1.0f);
+  rb->SetAngularDrag(2.0f);
+  rb->SetVelocity(Vector3(10, 0, 0));
+  rb->SetAngularVelocity(Vector3(0, 5, 0));
+  Seconds(1.0f);
+  EXPECT_NEAR(rb->velocity().x, 10.0f * std::pow(1.0f / 1.02f, 50.0f), 0.02f);
+  EXPECT_NEAR(rb->angularVelocity().y, 5.0f * std::pow(1.0f / 1.04f, 50.0f), 0.02f);
+}
+
+TEST_F(PhysicsTest, RestingBodyFallsAsleepAndForcesWakeIt) {
+  Floor();
+  RigidBody* rb = DynamicBox("Box", Vector3(0, 0.5f, 0));
+  Seconds(4.0f);
+  EXPECT_TRUE(rb->IsSleeping());
+  rb->AddForce(Vector3(0, 5, 0), ForceMode::VelocityChange);
+  EXPECT_FALSE(rb->IsSleeping());
+  Steps(5);
+  EXPECT_GT(rb->transform().position().y, 0.9f);
+  rb->Sleep();
+  EXPECT_TRUE(rb->IsSleeping());
+  rb->WakeUp();
+  EXPECT_FALSE(rb->IsSleeping());
+}
+
 struct ForceModeCase {
   ForceMode mode;
   float expectedDeltaV;  // for an argument of 10 on a 2 kg body over one 0.02 s step
