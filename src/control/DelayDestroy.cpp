@@ -15,8 +15,9 @@ void DelayDestroy::Start() {
 }
 
 void DelayDestroy::DestroyObj() {
-  // Once on its way out the object is not destroyed (nor announced) a second time.
-  if (gameObject()->isPendingDestroy()) return;
+  // Announced once, however often the timer and a clean-up both ask.
+  if (destroying_) return;
+  destroying_ = true;
   onDestroy.Invoke();
   Engine::World::Destroy(gameObject());
 }

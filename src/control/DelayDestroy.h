@@ -27,6 +27,7 @@ class DelayDestroy : public Engine::Component {
 
  private:
   static inline std::vector<Engine::Ref<DelayDestroy>> lstDelayDestroy;
+  bool destroying_ = false;
 };
 
 }  // namespace Orvik::Helper
