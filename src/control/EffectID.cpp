@@ -1,0 +1,5 @@
+#include "control/EffectID.h"
+
+namespace Orvik::Helper {
+ORVIK_REGISTER_COMPONENT(EffectID)
+}  // namespace Orvik::Helper
