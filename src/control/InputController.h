@@ -1,10 +1,12 @@
 #pragma once
+#include <map>
+
 #include "engine/core/Fields.h"
 
 namespace Orvik::Controller {
 
-// The sandbox's touch-input controller. The touch state machine builds on this; the game
-// controller asks it to drop what the finger holds.
+// The sandbox's touch-input controller. For now it turns a short tap on empty space into the
+// game controller's placement call; grabbing and dragging build on this.
 class InputController : public Engine::Component {
   ORVIK_COMPONENT(InputController)
  public:
@@ -13,10 +15,15 @@ class InputController : public Engine::Component {
   void OnDestroy() override {
     if (instance_ == this) instance_ = nullptr;
   }
+  void Update() override;
   // Drops whatever the finger holds.
   void OnDeactiveJoint() {}
 
  private:
+  struct Press {
+    double began = 0;
+  };
+  std::map<int, Press> presses_;
   static inline InputController* instance_ = nullptr;
 };
 
