@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
   if (opt.seed) config.seed = *opt.seed;
   if (!Orvik::App::StartModules(config)) return 1;
   Engine::Time::timeScale = 1.5f;
-  const char* first = Engine::SceneManager::Exists("BootScene") ? "BootScene" : "SandboxScene";
-  Engine::SceneManager::LoadScene(first);
+  Engine::SceneManager::LoadScene(Engine::SceneManager::Exists("BootScene") ? "BootScene" : "MenuScene");
   Engine::World& world = Engine::World::Get();
   uint64_t last = 0;
   bool quit = false;

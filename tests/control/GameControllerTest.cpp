@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/KeyLocal.h"
+#include "control/CameraController.h"
 #include "control/GameController.h"
 #include "engine/TempAssets.h"
 #include "common/GameUtils.h"
@@ -197,6 +198,29 @@ TEST_F(GameControllerTest, CrowdedExplosionsPauseEffectsAndRestoreTheStoredSwitc
   EXPECT_TRUE(gc->CheckScaleExplosive());
   Frames(45);
   EXPECT_TRUE(gc->volumeProcess->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameControllerTest, CameraSliderMapsBetweenTheCameraMarkersAndClamps) {
+  auto* markers = GameObject::Create("CamMarkers");
+  auto* lo = GameObject::Create("lo", markers);
+  auto* hi = GameObject::Create("hi", markers);
+  lo->transform().SetPosition({0, 0, -12});
+  hi->transform().SetPosition({0, 0, -5});
+  gc->minPosCam = lo;
+  gc->maxPosCam = hi;
+  auto* camObj = GameObject::Create("Cam");
+  camObj->transform().SetPosition({1, 3, -8});
+  camObj->AddComponent<Engine::Camera>();
+  auto* cc = camObj->AddComponent<CameraController>();
+  const std::vector<std::pair<float, float>> cases = {{-1, -12}, {0, -12}, {0.5f, -8.5f}, {1, -5}, {2, -5}};
+  for (auto [v, z] : cases) {
+    cc->OnChangePosCam(v);
+    EXPECT_EQ(camObj->transform().position(), Vector3(1, 3, z)) << v;
+  }
 }
 
 }  // namespace
