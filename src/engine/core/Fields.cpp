@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/World.h"
+
 namespace Engine {
 
 std::string JsonTypeName(const Json& v) {
@@ -56,7 +58,13 @@ Json WriteFields(const std::vector<FieldInfo>& fields, const void* owner) {
 }
 
 FieldError ResolveObjectPath(const std::string& path, FieldReadContext& ctx, GameObject*& out) {
-  out = ctx.root ? ctx.root->Find(path) : nullptr;
+  if (path.starts_with("/")) {
+    // Scene-absolute: "/Scene/Container" names a root object of the referrer's scene.
+    Scene* scene = ctx.root ? ctx.root->scene() : nullptr;
+    out = scene ? scene->Find(path.substr(1)) : nullptr;
+  } else {
+    out = ctx.root ? ctx.root->Find(path) : nullptr;
+  }
   if (!out) return ctx.Where() + ": dangling reference '" + path + "'";
   return std::nullopt;
 }

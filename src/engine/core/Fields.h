@@ -38,7 +38,7 @@ struct FieldReadContext {
   std::string file;
   std::string objectPath;
   std::string field;
-  GameObject* root = nullptr;  // references are paths relative to this object
+  GameObject* root = nullptr;  // references are paths relative to this object, or "/..." from its scene
   std::vector<std::function<std::optional<std::string>()>>* deferred = nullptr;
 
   std::string Where() const {

@@ -107,7 +107,7 @@ void SceneManager::Advance(SceneLoad& load, size_t budget) {
     Json copy = d;
     const bool active = !(copy.contains("active") && copy["active"].is_boolean()) || copy["active"].get<bool>();
     copy["active"] = false;
-    GameObject* o = Templates::Build(copy, nullptr, load.scene_, file, error);
+    GameObject* o = Templates::Build(copy, nullptr, load.scene_, file, error, &load.unresolved_);
     if (!o) return fail("Scene '" + load.name_ + "' could not be loaded: " + error);
     load.built_.emplace_back(o, active);
   }
@@ -115,6 +115,10 @@ void SceneManager::Advance(SceneLoad& load, size_t budget) {
   load.progress_ = 0.1f + 0.85f * static_cast<float>(load.next_) / total;
   if (load.next_ < objects.size()) return;
 
+  // Objects of a scene may refer to each other ("/Scene/Container"), so references wait for all.
+  for (auto& resolve : load.unresolved_)
+    if (auto err = resolve()) return fail("Scene '" + load.name_ + "' could not be loaded: " + *err);
+  load.unresolved_.clear();
   for (auto& [key, value] : load.data_.items()) {
     if (key == "name" || key == "objects") continue;
     if (auto err = Sections()[key](value, *load.scene_))

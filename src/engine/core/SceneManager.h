@@ -29,6 +29,7 @@ class SceneLoad {
   Json data_;
   size_t next_ = 0;
   std::vector<std::pair<GameObject*, bool>> built_;  // root and the active flag it asked for
+  std::vector<std::function<std::optional<std::string>()>> unresolved_;  // references, resolved at the end
   Scene* scene_ = nullptr;
   float progress_ = 0;
   bool parsed_ = false;

@@ -229,7 +229,8 @@ namespace {
 // Builds a tree inside one batch: on any failure the partial tree is taken away before anything
 // in it wakes, so a broken template leaves nothing behind.
 GameObject* BuildTree(const Json& d, GameObject* parent, Scene* scene, const std::string& file,
-                      const Vector3* position, const Quaternion* rotation, std::string& error) {
+                      const Vector3* position, const Quaternion* rotation, std::string& error,
+                      std::vector<Templates::Resolver>* unresolved = nullptr) {
   World& w = World::Get();
   Scene& target = scene ? *scene : w.activeScene();
   const auto& siblings = parent ? parent->children() : target.rootObjects();
@@ -238,6 +239,10 @@ GameObject* BuildTree(const Json& d, GameObject* parent, Scene* scene, const std
   st.file = file;
   w.BeginBatch();
   GameObject* o = BuildObject(d, parent, scene, nullptr, st, error);
+  if (o && unresolved) {
+    for (auto& r : st.deferred) unresolved->push_back(std::move(r));
+    st.deferred.clear();
+  }
   for (size_t i = 0; o && i < st.deferred.size(); ++i) {
     if (auto err = st.deferred[i]()) {
       error = *err;
@@ -260,8 +265,8 @@ GameObject* BuildTree(const Json& d, GameObject* parent, Scene* scene, const std
 }  // namespace
 
 GameObject* Templates::Build(const Json& description, GameObject* parent, Scene* scene, const std::string& file,
-                             std::string& error) {
-  return BuildTree(description, parent, scene, file, nullptr, nullptr, error);
+                             std::string& error, std::vector<Resolver>* unresolved) {
+  return BuildTree(description, parent, scene, file, nullptr, nullptr, error, unresolved);
 }
 
 GameObject* Templates::TryInstantiate(const std::string& name, GameObject* parent, const Vector3* position,

@@ -32,9 +32,12 @@ class Templates {
   // Reads and checks a template without building it into the world for long.
   static std::optional<std::string> Validate(const std::string& name);
 
+  using Resolver = std::function<std::optional<std::string>()>;
   // Builds one object description (as in a template or a scene). `scene` is used for roots.
+  // With `unresolved`, references are handed back instead of resolved (a scene resolves them
+  // once all of its objects exist).
   static GameObject* Build(const Json& description, GameObject* parent, Scene* scene, const std::string& file,
-                           std::string& error);
+                           std::string& error, std::vector<Resolver>* unresolved = nullptr);
 
   // The parsed JSON of a template, cached by path.
   static const Json* Load(const std::string& name, std::string& error);

@@ -503,7 +503,8 @@ void PhysicsWorld::FixedStep(float dt) {
   Sync();
   for (RigidBody* b : bodies_) {
     btRigidBody* rb = b->body_.get();
-    if (b->ApplyMaterialState(), !b->isKinematic_ && rb->isActive()) {
+    if (b->appliedDampingDt_ != dt) b->ApplyMaterialState();  // drag depends on the step
+    if (!b->isKinematic_ && rb->isActive()) {
       const btVector3 w = rb->getAngularVelocity();
       const float len = w.length();
       if (len > b->maxAngularVelocity_ && len > 0) rb->setAngularVelocity(w * (b->maxAngularVelocity_ / len));

@@ -1,0 +1,278 @@
+#include "control/GameController.h"
+
+#include <algorithm>
+
+#include "common/GameUtils.h"
+#include "common/KeyLocal.h"
+#include "control/CameraController.h"
+#include "control/DelayDestroy.h"
+#include "control/GameOptimize.h"
+#include "control/InputController.h"
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "items/DraggerDoll.h"
+#include "items/PowerAction.h"
+#include "services/GameAds.h"
+#include "ui/MainMenuController.h"
+
+namespace Orvik::Controller {
+
+using Engine::GameObject;
+using Engine::Vector3;
+using Orvik::Data::SO::Category_Item;
+using Orvik::Data::SO::Item_Input_Type;
+using Orvik::Utils::GameUtils;
+
+namespace {
+// Effects come back this long (game seconds) after a crowded explosion paused them.
+constexpr float kEffectPauseSeconds = 2.0f;
+
+Vector3 CameraPosition() {
+  if (auto* cc = CameraController::Get()) return cc->GetCameraPosition();
+  if (auto* cam = Engine::Camera::main()) return cam->transform().position();
+  return Vector3(0);
+}
+}  // namespace
+
+void GameController::Awake() { api_ = this; }
+
+void GameController::OnDestroy() {
+  if (api_ == this) api_ = nullptr;
+}
+
+void GameController::Start() {
+  MainMenuController* menu = MainMenuController::Get();
+  if (!menu && !templateMainMenu.empty()) {
+    if (GameObject* o = Engine::Templates::Instantiate(templateMainMenu)) menu = o->GetComponentInChildren<MainMenuController>(true);
+  }
+  if (menu) {
+    currentMainMenu = menu->gameObject();
+    menu->gameObject()->SetActive(true);
+    menu->UpdateCurrentDoll(count_doll, max_doll);
+    menu->ResetSlideMoveCam();
+    menu->ShowNativeBannerAd(true);
+  }
+  SetEffect(GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Effect) != 0);
+  GameAds::StartCountInterAd(false);
+  if (firstDoll) lstDollCreated.push_back(firstDoll);
+  if (!objContainerEffect) {
+    GameObject* c = GameObject::Create("container_effect");
+    c->transform().SetPosition(Vector3(0));
+    if (sceneContainer) c->SetParent(sceneContainer.Get());
+    objContainerEffect = c;
+  }
+  Engine::Time::timeScale = menu ? menu->TimeScale : 1.5f;
+}
+
+Vector3 GameController::CreationPoint(const Vector3& worldPoint) const {
+  const float z = posZCreateItem ? posZCreateItem->transform().position().z : worldPoint.z;
+  return GameUtils::GetPositionOnLine(CameraPosition(), worldPoint, z);
+}
+
+void GameController::SetItemSelected(Orvik::UI::ItemSlotUI* slot) {
+  count_current_click = 0;
+  itemSelected = slot;
+}
+
+GameObject* GameController::CreateUnderContainer(const std::string& templateName, const Vector3& position) {
+  if (templateName.empty()) return nullptr;
+  GameObject* o = Engine::Templates::Instantiate(templateName, sceneContainer.Get());
+  if (!o) return nullptr;
+  o->transform().SetLocalScale(Vector3(1));
+  o->transform().SetPosition(position);
+  return o;
+}
+
+GameObject* GameController::CreateItem(const Vector3& hit) {
+  Orvik::UI::ItemSlotUI* slot = itemSelected.Get();
+  if (!slot) return nullptr;
+  const bool isDoll = slot->category_Item == Category_Item::Doll;
+  if (isDoll && count_doll >= max_doll) return nullptr;
+  GameObject* o = CreateUnderContainer(slot->templateItemDrag, CreationPoint(hit));
+  if (!o) return nullptr;
+  if (isDoll) {
+    count_doll += 1;
+    if (auto* menu = MainMenuController::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
+    lstDollCreated.push_back(o);
+    DeleteLatestDollDead();
+  }
+  lstObjCreated.push_back(o);
+  return o;
+}
+
+Engine::MaterialPtr GameController::GetMatByStatus(Orvik::Data::Projectiles_Type type) const {
+  for (auto& m : lstMatStatus)
+    if (m.type == type) return m.material;
+  return nullptr;
+}
+
+void GameController::OnDollDead(RagdollController* doll) {
+  if (!doll) return;
+  GameObject* node = doll->gameObject();
+  auto it = std::find_if(lstDollCreated.begin(), lstDollCreated.end(), [&](auto& r) { return r.Get() == node; });
+  if (it == lstDollCreated.end()) return;
+  lstDollCreated.erase(it);
+  count_doll = std::max(count_doll - 1, 0);
+  lstDollDead.emplace_back(doll);
+  if (auto* menu = MainMenuController::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
+}
+
+void GameController::DeleteLatestDollDead() {
+  if (lstDollDead.size() + lstDollCreated.size() < 4) return;
+  if (lstDollDead.empty()) return;
+  std::stable_sort(lstDollDead.begin(), lstDollDead.end(), [](auto& a, auto& b) {
+    const float ta = a ? a->timeCreated : 0, tb = b ? b->timeCreated : 0;
+    return ta < tb;
+  });
+  RagdollController* oldest = lstDollDead.front().Get();
+  if (!oldest) return;
+  lstDollDead.erase(lstDollDead.begin());
+  oldest->DestroyPath();
+  Engine::World::Destroy(oldest->gameObject());
+}
+
+void GameController::ClearAll() {
+  for (auto& o : lstObjCreated)
+    if (o) Engine::World::Destroy(o.Get());
+  Orvik::Helper::DelayDestroy::CleanAll();
+  RagdollController::CleanAll();
+  Orvik::Action::DraggerDoll::CleanAll();
+  lstDollCreated.clear();
+  lstObjCreated.clear();
+  lstDollDead.clear();
+  count_doll = 0;
+  if (auto* menu = MainMenuController::Get()) menu->UpdateCurrentDoll(0, max_doll);
+}
+
+void GameController::SetEffect(bool value) {
+  if (auto* opt = Orvik::Helper::GameOptimize::Get(); opt && opt->IsLowQuality()) value = false;
+  if (volumeProcess) volumeProcess->SetActive(value);
+}
+
+bool GameController::CheckScaleExplosive() {
+  if (count_doll < 4) return false;
+  auto* opt = Orvik::Helper::GameOptimize::Get();
+  const bool low = opt && opt->IsLowQuality();
+  if (!low && !corouWaitFPS) corouWaitFPS = StartRoutine(WaitFps());
+  return true;
+}
+
+Engine::Routine GameController::WaitFps() {
+  if (volumeProcess) volumeProcess->SetActive(false);
+  co_await Engine::WaitForSeconds(kEffectPauseSeconds);
+  SetEffect(GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Effect) != 0);
+  corouWaitFPS = {};
+}
+
+float GameController::OnChangeDepthDragger(float value) const {
+  if (!minDepthItem || !maxDepthItem) return 0;
+  const float z0 = minDepthItem->transform().position().z, z1 = maxDepthItem->transform().position().z;
+  return z0 + std::clamp(value, 0.0f, 1.0f) * (z1 - z0);
+}
+
+float GameController::OnChangeDepthWithTouch(float z) const {
+  if (!minDepthItem || !maxDepthItem) return 0;
+  const float z0 = minDepthItem->transform().position().z, z1 = maxDepthItem->transform().position().z;
+  if (z1 == z0) return 0;
+  return std::clamp((z - z0) / (z1 - z0), 0.0f, 1.0f);
+}
+
+void GameController::OnDoubleClickObj(Orvik::Action::DragAction* dragger) {
+  if (is_joystick_control || !dragger) return;
+  draggerSellectBar = dragger;
+  if (auto* menu = MainMenuController::Get()) menu->ShowPopupBarAction();
+}
+
+void GameController::OnClickNoneDragger(const Vector3& posHit, const Vector3& posTouch) {
+  Orvik::UI::ItemSlotUI* slot = itemSelected.Get();
+  if (!slot || !slot->use_select || !slot->data) return;
+  const auto& entry = *slot->data;
+  const bool powerOrRope = Orvik::Data::SO::IsPowerOrRope(entry.category);
+  const bool power = entry.category == Category_Item::Power;
+  switch (entry.input_Type) {
+    case Item_Input_Type::Click: {
+      count_current_click = 0;
+      if (powerOrRope) {
+        GameObject* o = CreateUnderContainer(entry.templateClick1, CreationPoint(posHit));
+        if (o) {
+          if (auto* p = o->GetComponentInChildren<Orvik::Power::PowerAction>(true)) id_generate_power = p->GenerateID();
+        }
+        SetItemSelected(nullptr);
+      } else {
+        Engine::Camera* cam = CameraController::Get() ? CameraController::Get()->GetCamera() : Engine::Camera::main();
+        if (!cam) return;
+        const Vector3 screen = slot->GetAvaiablePos(posTouch);
+        const Engine::Ray ray = cam->ScreenPointToRay(screen);
+        Engine::RaycastHit hit;
+        if (Engine::Physics::Raycast(ray.origin, ray.direction, &hit, Engine::Physics::Infinity, ~0u)) CreateItem(hit.point);
+      }
+      break;
+    }
+    case Item_Input_Type::Two_Click: {
+      const Vector3 point = CreationPoint(posHit);
+      if (count_current_click == 0) {
+        count_current_click = 1;
+        GameObject* o = CreateUnderContainer(entry.templateClick1, point);
+        if (o && power) {
+          if (auto* p = o->GetComponentInChildren<Orvik::Power::PowerAction>(true)) id_generate_power = p->GenerateID();
+        }
+      } else {
+        count_current_click = 0;
+        GameObject* o = CreateUnderContainer(entry.templateClick2, point);
+        if (o && power) {
+          if (auto* p = o->GetComponentInChildren<Orvik::Power::PowerAction>(true)) {
+            p->MatchId(id_generate_power);
+            p->Init();
+          }
+        }
+        SetItemSelected(nullptr);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+GameObject* GameController::OnHoldNoneDragger(const Vector3& pos, bool changeZ) {
+  Orvik::UI::ItemSlotUI* slot = itemSelected.Get();
+  if (!slot || !slot->use_select || !slot->data || slot->data->input_Type != Item_Input_Type::Hold) return nullptr;
+  count_current_click = 0;
+  if (!objCreatedHold && changeZ) {
+    objCreatedHold = Engine::Templates::Instantiate(slot->data->templateClick1, sceneContainer.Get());
+  }
+  if (GameObject* hold = objCreatedHold.Get()) {
+    if (changeZ) {
+      hold->transform().SetPosition(pos);
+    } else {
+      Vector3 p = hold->transform().position();
+      p.x = pos.x;
+      hold->transform().SetPosition(p);
+    }
+    if (slot->data->category == Category_Item::Power) {
+      if (auto* p = hold->GetComponentInChildren<Orvik::Power::PowerAction>(true)) p->GenerateID();
+    }
+  }
+  return nullptr;
+}
+
+void GameController::OnReleaseInput() {
+  // Each release schedules its own removal; the name only groups them.
+  Invoke("DelayDestroyCreatedHold", 2.0f, [this] { DelayDestroyCreatedHold(); });
+}
+
+void GameController::DelayDestroyCreatedHold() {
+  if (GameObject* hold = objCreatedHold.Get()) Engine::World::Destroy(hold, 0.1f);
+  objCreatedHold.Reset();
+}
+
+void GameController::OnDeactiveDragger() {
+  if (auto* input = InputController::Get()) input->OnDeactiveJoint();
+}
+
+ORVIK_REGISTER_COMPONENT(GameController)
+
+}  // namespace Orvik::Controller

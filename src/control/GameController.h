@@ -1,0 +1,90 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "control/MaterialStatus.h"
+#include "engine/core/Fields.h"
+#include "items/DragAction.h"
+#include "ragdoll/RagdollController.h"
+#include "ui/ItemSlotUI.h"
+
+namespace Orvik::Controller {
+
+// The controller of one sandbox scene: selection, creation of catalogue entries on the
+// creation plane, the doll limit and corpse removal, clearing, the depth mapping and the
+// effects switch.
+class GameController : public Engine::Component {
+  ORVIK_COMPONENT(GameController)
+ public:
+  static GameController* Get() { return api_; }
+
+  std::vector<MaterialStatus> lstMatStatus;
+  Engine::Ref<Engine::GameObject> sceneContainer;
+  Engine::Ref<Engine::GameObject> posZCreateItem;
+  Engine::Ref<Orvik::UI::ItemSlotUI> itemSelected;
+  std::string templateMainMenu;
+  Engine::Ref<Engine::GameObject> currentMainMenu;
+  Engine::Ref<Engine::GameObject> volumeProcess;
+  std::vector<Engine::Ref<Engine::GameObject>> lstObjCreated;
+  std::vector<Engine::Ref<Engine::GameObject>> lstDollCreated;
+  std::vector<Engine::Ref<RagdollController>> lstDollDead;
+  Engine::Ref<Engine::GameObject> firstDoll;
+  Engine::Ref<Engine::GameObject> minPosCam, maxPosCam;
+  Engine::Ref<Engine::GameObject> minDepthItem, maxDepthItem;
+  int32_t max_doll = 3;
+  int32_t count_doll = 1;
+  Engine::Ref<Engine::GameObject> objContainerEffect;
+  Engine::Ref<Orvik::Action::DragAction> draggerSellectBar;
+  bool is_joystick_control = false;
+  Engine::RoutineHandle corouWaitFPS;
+  std::string id_generate_power;
+  int32_t count_current_click = 0;
+  Engine::Ref<Engine::GameObject> objCreatedHold;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void SetItemSelected(Orvik::UI::ItemSlotUI* slot);
+  Engine::GameObject* CreateItem(const Engine::Vector3& hit);
+  Engine::MaterialPtr GetMatByStatus(Orvik::Data::Projectiles_Type type) const;
+  void OnDollDead(RagdollController* doll);
+  void DeleteLatestDollDead();
+  void ClearAll();
+  void SetEffect(bool value);
+  bool CheckScaleExplosive();
+  Engine::GameObject* GetEffectContainer() const { return objContainerEffect.Get(); }
+  float OnChangeDepthDragger(float value) const;
+  float OnChangeDepthWithTouch(float z) const;
+  Orvik::Action::DragAction* GetDraggerActionBar() const { return draggerSellectBar.Get(); }
+  void OnDoubleClickObj(Orvik::Action::DragAction* dragger);
+  void OnClickNoneDragger(const Engine::Vector3& posHit, const Engine::Vector3& posTouch);
+  Engine::GameObject* OnHoldNoneDragger(const Engine::Vector3& pos, bool changeZ);
+  void OnReleaseInput();
+  void DelayDestroyCreatedHold();
+  void OnDeactiveDragger();
+
+  // The point of the camera's line of sight through `worldPoint` at the creation plane's depth.
+  Engine::Vector3 CreationPoint(const Engine::Vector3& worldPoint) const;
+
+  static void DeclareFields(auto& f) {
+    f("lstMatStatus", &GameController::lstMatStatus)("sceneContainer", &GameController::sceneContainer)(
+        "posZCreateItem", &GameController::posZCreateItem)("templateMainMenu", &GameController::templateMainMenu)(
+        "volumeProcess", &GameController::volumeProcess)("firstDoll", &GameController::firstDoll)(
+        "minPosCam", &GameController::minPosCam)("maxPosCam", &GameController::maxPosCam)(
+        "minDepthItem", &GameController::minDepthItem)("maxDepthItem", &GameController::maxDepthItem)(
+        "max_doll", &GameController::max_doll)("count_doll", &GameController::count_doll)(
+        "objContainerEffect", &GameController::objContainerEffect)(
+        "is_joystick_control", &GameController::is_joystick_control)(
+        "id_generate_power", &GameController::id_generate_power)(
+        "count_current_click", &GameController::count_current_click)(
+        "lstObjCreated", &GameController::lstObjCreated)("lstDollCreated", &GameController::lstDollCreated);
+  }
+
+ private:
+  Engine::Routine WaitFps();
+  Engine::GameObject* CreateUnderContainer(const std::string& templateName, const Engine::Vector3& position);
+  static inline GameController* api_ = nullptr;
+};
+
+}  // namespace Orvik::Controller
