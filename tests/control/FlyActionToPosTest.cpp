@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control/FlyActionToPos.h"
+#include "control/GameController.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -60,6 +61,27 @@ TEST_F(FlyActionToPosTest, ClimbsThenWandersLevelAtTheSameSpeed) {
   const Vector3 v = rb->velocity();
   EXPECT_NEAR(v.y, 0, 1e-4);
   EXPECT_NEAR(glm::length(v), 3, 1e-3);
+}
+
+TEST_F(FlyActionToPosTest, BehindTheShallowestItemMarkerItTurnsEveryFrame) {
+  FlyActionToPos* fly = Flyer(true);
+  fly->localVelocity = Vector3(0, 2, 0);
+  Seconds(1.0f);  // climbed; wandering with a timer of 7 to 8 s
+  ASSERT_TRUE(fly->fly_random_pos);
+  fly->PickDirection();
+  const Vector3 steady = fly->rig->velocity();
+  Seconds(0.1f);
+  EXPECT_EQ(fly->rig->velocity(), steady);  // no marker: the course holds until the timer runs out
+
+  auto* game = GameObject::Create("GameController")->AddComponent<Orvik::Controller::GameController>();
+  auto* marker = GameObject::Create("MinDepth");
+  marker->transform().SetPosition(Vector3(0, 0, fly->transform().position().z + 1));
+  game->minDepthItem = marker;
+  World::Get().Step(0.02f);
+  const Vector3 first = fly->rig->velocity();
+  World::Get().Step(0.02f);
+  EXPECT_NE(fly->rig->velocity(), first);
+  EXPECT_NEAR(glm::length(fly->rig->velocity()), 2, 1e-3);
 }
 
 TEST_F(FlyActionToPosTest, WithoutWanderingItHoversAtTheHeight) {
