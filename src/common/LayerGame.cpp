@@ -1,6 +1,7 @@
 #include "common/LayerGame.h"
 
 #include "engine/core/Layers.h"
+#include "engine/physics/Physics.h"
 
 namespace Orvik::Utils {
 
@@ -14,6 +15,8 @@ namespace {
   Engine::Layers::SetName(LayerGame::Item, "Item");
   Engine::Layers::SetName(LayerGame::Item_destructible, "Item_destructible");
   Engine::Layers::SetName(LayerGame::Stabbing, "Stabbing");
+  // Rays that name no mask skip the game's own ignore layer.
+  Engine::Physics::SetIgnoreRaycastLayer(LayerGame::Ignore_raycast);
   return true;
 }();
 }  // namespace

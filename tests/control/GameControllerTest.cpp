@@ -179,7 +179,7 @@ TEST_F(GameControllerTest, HoldsStartOnlyOverTheFloorAndGoAfterRelease) {
   EXPECT_EQ(gc->objCreatedHold->transform().position(), Vector3(5, 0, 2)) << "over a wall only x follows";
   Engine::Ref<GameObject> held(gc->objCreatedHold.Get());
   gc->OnReleaseInput();
-  Frames(42);  // 2.1 game s at 1.5 x 1/30
+  Frames(41);  // 2.05 game s at 1.5 x 1/30: the call ran at 2.0, the object goes at 2.1
   EXPECT_TRUE(held);
   Frames(2);
   EXPECT_FALSE(held);
