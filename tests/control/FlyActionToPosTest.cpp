@@ -96,6 +96,19 @@ TEST_F(FlyActionToPosTest, AWallAheadTurnsTheFlightBack) {
   FlyActionToPos* fly = Flyer(false);
   fly->localVelocity = Vector3(0, 0, 30);  // a long reach: 0.6 m per frame
   fly->transform().SetPosition(Vector3(0, 5, 0));
+  World::Get().Step(0.02f);
+  auto drawNext = [&] {
+    const Random::State state = Random::GetState();
+    const float dx = Random::Range(-fly->randomPosRange, fly->randomPosRange);
+    const float dz = Random::Range(-fly->randomPosRange, fly->randomPosRange);
+    Random::SetState(state);
+    return glm::normalize(Vector3(dx, 0, dz));
+  };
+  // In the open the ray meets nothing (not even the flyer's own collider): it flies as drawn.
+  const Vector3 open = drawNext();
+  fly->PickDirection();
+  EXPECT_GT(glm::dot(glm::normalize(fly->rig->velocity()), open), 0.999f);
+  fly->rig->SetVelocity(Vector3(0));
   // A closed ring of walls 0.4 m away: whatever the draw, the ray meets one.
   for (auto [pos, size] : {std::pair{Vector3(0.5f, 5, 0), Vector3(0.2f, 2, 2)},
                            std::pair{Vector3(-0.5f, 5, 0), Vector3(0.2f, 2, 2)},
@@ -107,11 +120,7 @@ TEST_F(FlyActionToPosTest, AWallAheadTurnsTheFlightBack) {
   }
   World::Get().Step(0.02f);
   for (int i = 0; i < 5; ++i) {
-    const Random::State state = Random::GetState();
-    const float dx = Random::Range(-fly->randomPosRange, fly->randomPosRange);
-    const float dz = Random::Range(-fly->randomPosRange, fly->randomPosRange);
-    Random::SetState(state);
-    const Vector3 drawn = glm::normalize(Vector3(dx, 0, dz));
+    const Vector3 drawn = drawNext();
     fly->PickDirection();
     const Vector3 v = fly->rig->velocity();
     EXPECT_NEAR(v.y, 0, 1e-4);
