@@ -1,5 +1,7 @@
 #include "control/FlyActionToPos.h"
 
+#include "control/GameController.h"
+
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
@@ -9,9 +11,11 @@ namespace Orvik::Helper {
 
 namespace {
 
-// The sandbox's shallowest-item marker (the game controller's minDepthItem), when a sandbox
-// scene is loaded.
-Engine::GameObject* MinDepthMarker() { return nullptr; }
+// The sandbox's shallowest-item marker, when a sandbox scene is loaded.
+Engine::GameObject* MinDepthMarker() {
+  Controller::GameController* game = Controller::GameController::Get();
+  return game ? game->minDepthItem.Get() : nullptr;
+}
 
 }  // namespace
 

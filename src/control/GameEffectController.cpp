@@ -42,6 +42,8 @@ void GameEffectController::OnDestroy() {
 
 void GameEffectController::GenerateDict() {
   auto& d = dict();
+  for (auto& [id, entry] : d)
+    if (GameObject* o = entry.object.Get()) World::Destroy(o);
   d.clear();
   if (!holder_) {
     GameObject* h = GameObject::Create("EffectTemplates", gameObject());

@@ -27,7 +27,8 @@ void GameOptimize::Awake() {
   api = this;
   Engine::World::DontDestroyOnLoad(gameObject());
 #if defined(__ANDROID__)
-  // Phone builds pass the graphics memory the GL driver reports; without one, assume the least.
+  // The GLES drivers we target report no graphics memory size, so a phone counts as having
+  // none and gets the low level unless a platform layer calls ApplyMobile with a real figure.
   ApplyMobile(SystemMemoryMb(), 0);
 #else
   ApplyDesktop();

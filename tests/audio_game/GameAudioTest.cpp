@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "audio/AudioTestSupport.h"
 #include "audio/AutoPlaySound.h"
 #include "audio/GameAudio.h"

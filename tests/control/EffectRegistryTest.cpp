@@ -73,6 +73,23 @@ TEST_F(EffectRegistryTest, UnknownIdCreatesNothing) {
   EXPECT_EQ(World::Get().objectCount(), before);
 }
 
+TEST_F(EffectRegistryTest, BadTemplatesAreReportedAndSkipped) {
+  GameEffectController* registry = GameEffectController::Get();
+  registry->effectIDs = {"no_such_effect", "crate", "fx_fire_burn", "fx_dirt_impact", "fx_dirt_impact"};
+  LogCapture log;
+  registry->GenerateDict();
+  EXPECT_TRUE(log.ContainsSubstring("no_such_effect"));
+  EXPECT_TRUE(log.Contains("Effect template crate has no EffectID"));
+  EXPECT_NE(GameEffectController::GetVFX(ID_Effect::Fire_burn), nullptr);
+  EXPECT_EQ(GameEffectController::GetVFX(ID_Effect::Metal_impact), nullptr);  // no longer listed
+  // A later template with the same id takes its place; the earlier copy goes.
+  World::Get().Step(0.02f);
+  int dirt = 0;
+  for (auto& child : registry->gameObject()->Find("EffectTemplates")->children()) dirt += child->name() == "Dirt_impact";
+  EXPECT_EQ(dirt, 1);
+  EXPECT_NE(GameEffectController::CreateVFX(ID_Effect::Dirt_impact, Vector3(0), Quaternion(1, 0, 0, 0), nullptr), nullptr);
+}
+
 TEST_F(EffectRegistryTest, PositionIsLocalUnderAParentAndWorldWithout) {
   auto* parent = GameObject::Create("Bone");
   auto* atOrigin = GameObject::Create("Origin");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control/FlyActionToPos.h"
+#include "control/GameController.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -62,6 +63,27 @@ TEST_F(FlyActionToPosTest, ClimbsThenWandersLevelAtTheSameSpeed) {
   EXPECT_NEAR(glm::length(v), 3, 1e-3);
 }
 
+TEST_F(FlyActionToPosTest, BehindTheShallowestItemMarkerItTurnsEveryFrame) {
+  FlyActionToPos* fly = Flyer(true);
+  fly->localVelocity = Vector3(0, 2, 0);
+  Seconds(1.0f);  // climbed; wandering with a timer of 7 to 8 s
+  ASSERT_TRUE(fly->fly_random_pos);
+  fly->PickDirection();
+  const Vector3 steady = fly->rig->velocity();
+  Seconds(0.1f);
+  EXPECT_EQ(fly->rig->velocity(), steady);  // no marker: the course holds until the timer runs out
+
+  auto* game = GameObject::Create("GameController")->AddComponent<Orvik::Controller::GameController>();
+  auto* marker = GameObject::Create("MinDepth");
+  marker->transform().SetPosition(Vector3(0, 0, fly->transform().position().z + 1));
+  game->minDepthItem = marker;
+  World::Get().Step(0.02f);
+  const Vector3 first = fly->rig->velocity();
+  World::Get().Step(0.02f);
+  EXPECT_NE(fly->rig->velocity(), first);
+  EXPECT_NEAR(glm::length(fly->rig->velocity()), 2, 1e-3);
+}
+
 TEST_F(FlyActionToPosTest, WithoutWanderingItHoversAtTheHeight) {
   FlyActionToPos* fly = Flyer(false);
   Seconds(1.0f);
@@ -74,6 +96,19 @@ TEST_F(FlyActionToPosTest, AWallAheadTurnsTheFlightBack) {
   FlyActionToPos* fly = Flyer(false);
   fly->localVelocity = Vector3(0, 0, 30);  // a long reach: 0.6 m per frame
   fly->transform().SetPosition(Vector3(0, 5, 0));
+  World::Get().Step(0.02f);
+  auto drawNext = [&] {
+    const Random::State state = Random::GetState();
+    const float dx = Random::Range(-fly->randomPosRange, fly->randomPosRange);
+    const float dz = Random::Range(-fly->randomPosRange, fly->randomPosRange);
+    Random::SetState(state);
+    return glm::normalize(Vector3(dx, 0, dz));
+  };
+  // In the open the ray meets nothing (not even the flyer's own collider): it flies as drawn.
+  const Vector3 open = drawNext();
+  fly->PickDirection();
+  EXPECT_GT(glm::dot(glm::normalize(fly->rig->velocity()), open), 0.999f);
+  fly->rig->SetVelocity(Vector3(0));
   // A closed ring of walls 0.4 m away: whatever the draw, the ray meets one.
   for (auto [pos, size] : {std::pair{Vector3(0.5f, 5, 0), Vector3(0.2f, 2, 2)},
                            std::pair{Vector3(-0.5f, 5, 0), Vector3(0.2f, 2, 2)},
@@ -85,11 +120,7 @@ TEST_F(FlyActionToPosTest, AWallAheadTurnsTheFlightBack) {
   }
   World::Get().Step(0.02f);
   for (int i = 0; i < 5; ++i) {
-    const Random::State state = Random::GetState();
-    const float dx = Random::Range(-fly->randomPosRange, fly->randomPosRange);
-    const float dz = Random::Range(-fly->randomPosRange, fly->randomPosRange);
-    Random::SetState(state);
-    const Vector3 drawn = glm::normalize(Vector3(dx, 0, dz));
+    const Vector3 drawn = drawNext();
     fly->PickDirection();
     const Vector3 v = fly->rig->velocity();
     EXPECT_NEAR(v.y, 0, 1e-4);
