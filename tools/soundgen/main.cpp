@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Sounds.h"
-#include "Spectrogram.h"
+#include "SoundPicture.h"
 #include "engine/audio/WavFile.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +29,12 @@ Engine::WavFile ToWav(SoundGen::Synth& s) {
 }
 
 void Report(const std::string& name, const Engine::WavFile& w, const fs::path& pictures) {
-  const auto st = SoundGen::Spectrogram::Analyse(w);
+  const auto st = SoundGen::SoundPicture::Analyse(w);
   std::printf("%-16s %6.2f s  peak %5.2f  rms %5.3f  centroid %6.0f Hz  %7zu bytes\n", name.c_str(), st.seconds, st.peak,
               st.rms, st.centroidHz, w.samples.size() * 2 + 44);
   if (!pictures.empty()) {
     std::string why;
-    if (!SoundGen::Spectrogram::WritePng(w, pictures / (name + ".png"), &why)) std::fprintf(stderr, "%s\n", why.c_str());
+    if (!SoundGen::SoundPicture::WritePng(w, pictures / (name + ".png"), &why)) std::fprintf(stderr, "%s\n", why.c_str());
   }
 }
 

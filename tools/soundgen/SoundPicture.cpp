@@ -1,4 +1,4 @@
-#include "Spectrogram.h"
+#include "SoundPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +72,7 @@ void Heat(double v, uint8_t* rgb) {
 
 }  // namespace
 
-SoundStats Spectrogram::Analyse(const Engine::WavFile& wav) {
+SoundStats SoundPicture::Analyse(const Engine::WavFile& wav) {
   SoundStats s;
   s.seconds = wav.lengthSeconds();
   s.peak = wav.Peak();
@@ -91,7 +91,7 @@ SoundStats Spectrogram::Analyse(const Engine::WavFile& wav) {
   return s;
 }
 
-bool Spectrogram::WritePng(const Engine::WavFile& wav, const std::filesystem::path& png, std::string* error) {
+bool SoundPicture::WritePng(const Engine::WavFile& wav, const std::filesystem::path& png, std::string* error) {
   const int width = static_cast<int>(std::clamp<size_t>(wav.frameCount() / 64, 200, 1200));
   const int waveH = 80, specH = kWindow / 2, height = waveH + specH;
   std::vector<uint8_t> img(static_cast<size_t>(width) * height * 3, 0);

@@ -14,7 +14,7 @@ struct SoundStats {
   double centroidHz = 0;  // where the spectrum's weight sits: low for booms, high for hiss
 };
 
-class Spectrogram {
+class SoundPicture {
  public:
   static SoundStats Analyse(const Engine::WavFile& wav);
   static bool WritePng(const Engine::WavFile& wav, const std::filesystem::path& png, std::string* error);
