@@ -1,0 +1,119 @@
+#include "engine/jobs/JobSystem.h"
+
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/jobs/JobState.h"
+
+namespace Engine {
+
+// One task arena per worker count. Arenas are kept for the whole run: a job may still be
+// running in the old arena when the count changes, and an arena must not be torn down from
+// one of its own tasks.
+class JobSystem::Arena {
+ public:
+  explicit Arena(int concurrency)
+      // No slot is reserved for the main thread: it waits, it does not help.
+      : arena_(concurrency, 0) {}
+  template <typename F>
+  void Enqueue(F&& f) { arena_.enqueue(std::forward<F>(f)); }
+  int concurrency() { return arena_.max_concurrency(); }
+
+ private:
+  tbb::task_arena arena_;
+};
+
+JobSystem& JobSystem::Get() {
+  // Never destroyed: worker threads may outlive static destruction order guarantees.
+  static JobSystem* instance = new JobSystem();
+  return *instance;
+}
+
+JobSystem::JobSystem() {
+  SetWorkerCount(std::max(1, tbb::info::default_concurrency() - 1));
+}
+
+void JobSystem::SetWorkerCount(int count) {
+  count = std::max(1, count);
+  std::lock_guard lock(mutex_);
+  auto& slot = arenas_[count];
+  if (!slot) slot = std::make_shared<Arena>(count);
+  arena_ = slot;
+}
+
+int JobSystem::WorkerCount() const { return CurrentArena()->concurrency(); }
+
+std::shared_ptr<JobSystem::Arena> JobSystem::CurrentArena() const {
+  std::lock_guard lock(mutex_);
+  return arena_;
+}
+
+JobHandle JobSystem::Enqueue(std::string name, std::function<void()> body,
+                             const JobHandle& dependsOn) {
+  auto state = std::make_shared<JobState>();
+  auto arena = CurrentArena();
+  auto run = [state, arena, name = std::move(name), body = std::move(body)]() mutable {
+    arena->Enqueue([state, name = std::move(name), body = std::move(body)] {
+      try {
+        body();
+      } catch (const std::exception& e) {
+        state->MarkFailed();
+        Log::Errorf("Job '{}' failed: {}", name, e.what());
+      } catch (...) {
+        state->MarkFailed();
+        Log::Errorf("Job '{}' failed: unknown exception", name);
+      }
+      state->Finish();
+    });
+  };
+  if (dependsOn.state_) {
+    dependsOn.state_->OnDone(std::move(run));
+  } else {
+    run();
+  }
+  return JobHandle(state);
+}
+
+JobHandle JobSystem::Schedule(std::string name, std::function<void()> job, JobHandle dependsOn) {
+  return Enqueue(std::move(name), std::move(job), dependsOn);
+}
+
+JobHandle JobSystem::ScheduleFor(std::string name, int count, std::function<void(int)> item,
+                                 JobHandle dependsOn) {
+  return Enqueue(
+      std::move(name),
+      [count, item = std::move(item)] {
+        for (int i = 0; i < count; ++i) item(i);
+      },
+      dependsOn);
+}
+
+JobHandle JobSystem::ScheduleParallelFor(std::string name, int count, int batchSize,
+                                         std::function<void(int)> item, JobHandle dependsOn) {
+  batchSize = std::max(1, batchSize);
+  return Enqueue(
+      std::move(name),
+      [count, batchSize, item = std::move(item)] {
+        if (count <= 0) return;
+        const int batches = (count + batchSize - 1) / batchSize;
+        // Runs inside the job's arena, so only that arena's workers take batches.
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, batches, 1),
+            [&](const tbb::blocked_range<int>& r) {
+              for (int b = r.begin(); b != r.end(); ++b) {
+                const int end = std::min(count, (b + 1) * batchSize);
+                for (int i = b * batchSize; i < end; ++i) item(i);
+              }
+            },
+            tbb::simple_partitioner());
+      },
+      dependsOn);
+}
+
+}  // namespace Engine

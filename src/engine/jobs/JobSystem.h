@@ -1,0 +1,48 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/jobs/JobHandle.h"
+
+namespace Engine {
+
+// Batch jobs on oneTBB worker threads. Jobs run in a task arena whose concurrency is the
+// worker count, so a benchmark can compare one worker with two. The main thread never runs
+// job code: it schedules, polls IsCompleted() and, when it must have the result, Complete()s.
+//
+// A job that throws is caught: the exception is logged as an error naming the job and the
+// handle reports !Succeeded(); jobs that depend on it still run.
+class JobSystem {
+ public:
+  static JobSystem& Get();
+
+  // Number of worker threads jobs may use at once (at least 1). Jobs already scheduled keep
+  // the arena they were scheduled in. Default: one less than the hardware threads.
+  void SetWorkerCount(int count);
+  int WorkerCount() const;
+
+  // One job.
+  JobHandle Schedule(std::string name, std::function<void()> job, JobHandle dependsOn = {});
+  // Work items 0..count-1, all in order on one worker.
+  JobHandle ScheduleFor(std::string name, int count, std::function<void(int)> item,
+                        JobHandle dependsOn = {});
+  // Work items 0..count-1 in batches of batchSize consecutive items spread over the workers;
+  // items inside one batch run in order.
+  JobHandle ScheduleParallelFor(std::string name, int count, int batchSize,
+                                std::function<void(int)> item, JobHandle dependsOn = {});
+
+ private:
+  JobSystem();
+  class Arena;
+  JobHandle Enqueue(std::string name, std::function<void()> body, const JobHandle& dependsOn);
+  std::shared_ptr<Arena> CurrentArena() const;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<Arena> arena_;
+  std::map<int, std::shared_ptr<Arena>> arenas_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,106 @@
+#include "vox/ModelSequence.h"
+
+#include <fmt/format.h>
+
+#include "vox/Model.h"
+#include "vox/VoxExceptions.h"
+
+namespace VoxReader {
+
+namespace {
+glm::vec3 FirstFrameTranslation(const ITransformNodeChunk& t) {
+  return t.Frames().empty() ? glm::vec3(0) : t.Frames().front().Translation;
+}
+}  // namespace
+
+ModelSequence::ModelSequence(ChunkPtr mainChunk, PalettePtr palette)
+    : main_(std::move(mainChunk)), palette_(std::move(palette)) {
+  sizes_ = main_->GetChildren<ISizeChunk>();
+  voxels_ = main_->GetChildren<IVoxelChunk>();
+  if (sizes_.size() != voxels_.size()) {
+    throw InvalidDataException(
+        "Can not extract models, because the number of SIZE chunks does not match the number of XYZI chunks!");
+  }
+  auto shapes = main_->GetChildren<IShapeNodeChunk>();
+  transforms_ = main_->GetChildren<ITransformNodeChunk>();
+  auto groups = main_->GetChildren<IGroupNodeChunk>();
+
+  std::set<int> ids;
+  for (const auto& c : main_->Children()) {
+    if (auto node = std::dynamic_pointer_cast<const INodeChunk>(c)) {
+      if (!ids.insert(node->NodeId()).second) {
+        throw InvalidDataException(fmt::format("Node id {} is used by more than one node!", node->NodeId()));
+      }
+    }
+  }
+
+  if (transforms_.empty() && shapes.empty()) {
+    for (int m = 0; m < static_cast<int>(sizes_.size()); ++m) entries_.push_back({m, -1, std::nullopt, glm::vec3(0)});
+    return;
+  }
+
+  for (const auto& g : groups)
+    for (int child : g->ChildrenNodes()) groupOfChild_.emplace(child, g.get());
+  for (const auto& t : transforms_) transformOfChild_.emplace(t->ChildNodeId(), t.get());
+  std::unordered_map<int, const IShapeNodeChunk*> shapeById;
+  for (const auto& s : shapes) shapeById.emplace(s->NodeId(), s.get());
+
+  for (const auto& t : transforms_) {
+    auto it = shapeById.find(t->ChildNodeId());
+    if (it == shapeById.end()) continue;
+    const glm::vec3 position = GlobalTranslation(*t);
+    for (int m : it->second->Models()) entries_.push_back({m, it->second->NodeId(), t->Name(), position});
+  }
+}
+
+glm::vec3 ModelSequence::GlobalTranslation(const ITransformNodeChunk& t) const {
+  glm::vec3 sum = FirstFrameTranslation(t);
+  const ITransformNodeChunk* at = &t;
+  // A parent chain longer than the number of transforms has come round in a cycle.
+  for (size_t steps = 0;; ++steps) {
+    auto g = groupOfChild_.find(at->NodeId());
+    if (g == groupOfChild_.end()) break;
+    auto p = transformOfChild_.find(g->second->NodeId());
+    if (p == transformOfChild_.end()) break;
+    if (steps >= transforms_.size()) {
+      throw InvalidDataException("Can not extract models, because the scene graph has a cycle!");
+    }
+    at = p->second;
+    sum += FirstFrameTranslation(*at);
+  }
+  return sum;
+}
+
+ModelPtr ModelSequence::Next() {
+  if (next_ >= entries_.size()) return nullptr;
+  const Entry& e = entries_[next_++];
+  if (e.modelId < 0 || e.modelId >= static_cast<int>(sizes_.size())) {
+    throw ArgumentOutOfRangeException(
+        fmt::format("Model id {} of shape node {} has no SIZE/XYZI pair (the file has {}).", e.modelId,
+                    e.shapeNodeId, sizes_.size()),
+        "modelId");
+  }
+  const glm::vec3 size = sizes_[e.modelId]->Size();
+  const auto& raw = voxels_[e.modelId]->Voxels();
+  voxelTotal_ += static_cast<int64_t>(raw.size());
+  if (voxelTotal_ > MaxTotalVoxels) {
+    throw InvalidDataException(
+        fmt::format("Can not extract models, because they would hold more than {} voxels!", MaxTotalVoxels));
+  }
+  const auto& colors = palette_->Colors();
+  auto out = std::make_shared<std::vector<Voxel>>();
+  out->reserve(raw.size());
+  const glm::vec3 half = size / 2.0f;
+  for (const RawVoxel& r : raw) {
+    if (r.ColorIndex < 1 || r.ColorIndex > static_cast<int>(colors.size())) {
+      throw ArgumentOutOfRangeException(
+          fmt::format("Voxel colour index {} of model {} is out of range (1..255).", r.ColorIndex, e.modelId),
+          "colorIndex");
+    }
+    out->push_back(Voxel{r.Position, e.position + r.Position - half, colors[static_cast<size_t>(r.ColorIndex - 1)]});
+  }
+  const bool isCopy = !produced_.insert(e.modelId).second;
+  return std::make_shared<Model>(e.modelId, e.name, e.position, size, std::move(out), isCopy);
+}
+
+}  // namespace VoxReader

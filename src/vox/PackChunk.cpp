@@ -1,0 +1,12 @@
+#include "vox/PackChunk.h"
+
+#include "vox/FormatParser.h"
+
+namespace VoxReader {
+
+PackChunk::PackChunk(std::span<const uint8_t> data, int depth) : Chunk(data, depth) {
+  FormatParser p(Content());
+  modelCount_ = p.ParseInt32();
+}
+
+}  // namespace VoxReader

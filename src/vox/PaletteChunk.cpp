@@ -1,0 +1,12 @@
+#include "vox/PaletteChunk.h"
+
+#include "vox/FormatParser.h"
+
+namespace VoxReader {
+
+PaletteChunk::PaletteChunk(std::span<const uint8_t> data, int depth) : Chunk(data, depth) {
+  FormatParser p(Content());
+  colors_ = p.ParseColors(256);
+}
+
+}  // namespace VoxReader

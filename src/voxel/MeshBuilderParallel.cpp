@@ -1,0 +1,40 @@
+#include "voxel/MeshBuilderParallel.h"
+
+#include "engine/jobs/JobSystem.h"
+#include "voxel/FixedQuadBuffer.h"
+
+namespace VoxelDestruction {
+
+void MeshBuilderParallel::StartMeshDrawing(const VoxelData& chunk, glm::ivec4 meshIndexes, Engine::Allocator allocator,
+                          bool parallel) {
+  (void)allocator;  // every kind comes from the heap
+  Dispose();
+  finished_ = false;
+  FixedQuadBuffer::Prepare(greedyJob, chunk, meshIndexes.x);
+  const int items = GreedyMesher::PlaneCount(chunk.Size);
+  const int batch = 64;
+  auto item = [job = &greedyJob](int k) { job->Execute(k); };
+  handle = parallel ? Engine::JobSystem::Get().ScheduleParallelFor("VoxelRenderJobParallel", items, batch, item)
+                    : Engine::JobSystem::Get().ScheduleFor("VoxelRenderJobParallel", items, item);
+}
+
+Engine::MeshPtr MeshBuilderParallel::GetVoxelObject(bool use32BitInt) {
+  handle.Complete();
+  FixedQuadBuffer::RepairOverflow(greedyJob);
+  std::vector<TempBlock>().swap(greedyJob.blocks);
+  greedyJob.cells.Release();
+  return BuildMesh(use32BitInt);
+}
+
+Engine::MeshPtr MeshBuilderParallel::BuildMesh(bool use32BitInt) const { return FixedQuadBuffer::BuildMesh(greedyJob, use32BitInt); }
+
+int64_t MeshBuilderParallel::QuadCount() const { return FixedQuadBuffer::Count(greedyJob); }
+
+void MeshBuilderParallel::Dispose() {
+  if (finished_) return;
+  handle.Complete();
+  FixedQuadBuffer::Release(greedyJob);
+  finished_ = true;
+}
+
+}  // namespace VoxelDestruction

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/jobs/JobSystem.h"
+
+using namespace Engine;
+
+namespace {
+
+class JobsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { JobSystem::Get().SetWorkerCount(saved_); }
+  int saved_ = JobSystem::Get().WorkerCount();
+};
+
+// Spins until `flag` is set or a generous deadline passes; returns whether it was set.
+bool WaitFor(const std::atomic<bool>& flag) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!flag.load()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(JobsTest, DefaultHandleIsAlreadyComplete) {
+  JobHandle h;
+  EXPECT_TRUE(h.IsCompleted());
+  h.Complete();
+  EXPECT_TRUE(h.Succeeded());
+}
+
+TEST_F(JobsTest, ParallelForRunsEveryItemOnceForAnyBatchSize) {
+  struct Case { int workers, count, batch; };
+  for (const Case c : {Case{1, 1, 1}, Case{2, 3, 1}, Case{2, 100, 64}, Case{4, 1000, 7},
+                       Case{2, 64, 64}, Case{3, 0, 5}, Case{2, 10, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.count << " items, batch "
+                                    << c.batch);
+    JobSystem::Get().SetWorkerCount(c.workers);
+    std::vector<std::atomic<int>> hits(c.count);
+    auto h = JobSystem::Get().ScheduleParallelFor("count", c.count, c.batch,
+                                                  [&](int i) { hits[i].fetch_add(1); });
+    h.Complete();
+    EXPECT_TRUE(h.IsCompleted());
+    for (int i = 0; i < c.count; ++i) ASSERT_EQ(hits[i].load(), 1) << "item " << i;
+  }
+}
+
+TEST_F(JobsTest, ScheduleForRunsItemsInOrderOnOneThread) {
+  JobSystem::Get().SetWorkerCount(4);
+  std::vector<int> order;  // written only by the job; read after Complete()
+  std::set<std::thread::id> threads;
+  auto h = JobSystem::Get().ScheduleFor("ordered", 500, [&](int i) {
+    order.push_back(i);
+    threads.insert(std::this_thread::get_id());
+  });
+  h.Complete();
+  ASSERT_EQ(order.size(), 500u);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(order[i], i);
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u) << "ran on the main thread";
+}
+
+TEST_F(JobsTest, DependentJobWaitsAndSeesTheFirstJobsWrites) {
+  std::atomic<bool> release{false};
+  int produced = 0;  // plain int: visibility comes from the dependency alone
+  int consumed = -1;
+  auto first = JobSystem::Get().Schedule("produce", [&] {
+    WaitFor(release);
+    produced = 42;
+  });
+  auto second = JobSystem::Get().Schedule("consume", [&] { consumed = produced; }, first);
+  EXPECT_FALSE(first.IsCompleted());
+  EXPECT_FALSE(second.IsCompleted());
+  release = true;
+  second.Complete();
+  EXPECT_TRUE(first.IsCompleted());
+  EXPECT_EQ(consumed, 42);
+}
+
+TEST_F(JobsTest, DependencyOnAFinishedJobRunsAtOnce) {
+  auto first = JobSystem::Get().Schedule("a", [] {});
+  first.Complete();
+  int ran = 0;
+  auto second = JobSystem::Get().ScheduleFor("b", 3, [&](int) { ++ran; }, first);
+  second.Complete();
+  EXPECT_EQ(ran, 3);
+}
+
+TEST_F(JobsTest, ThrowingJobIsLoggedAndItsDependentsStillRun) {
+  LogCapture log;
+  for (int workers : {1, 2}) {
+    JobSystem::Get().SetWorkerCount(workers);
+    auto bad = JobSystem::Get().ScheduleParallelFor("explode", 8, 2, [](int i) {
+      if (i == 5) throw std::runtime_error("item five broke");
+    });
+    std::atomic<bool> after{false};
+    auto next = JobSystem::Get().Schedule("after", [&] { after = true; }, bad);
+    next.Complete();
+    EXPECT_TRUE(bad.IsCompleted());
+    EXPECT_FALSE(bad.Succeeded());
+    EXPECT_TRUE(next.Succeeded());
+    EXPECT_TRUE(after.load());
+  }
+  EXPECT_EQ(log.Count("Job 'explode' failed: item five broke"), 2);
+  auto odd = JobSystem::Get().Schedule("odd", [] { throw 7; });
+  odd.Complete();
+  EXPECT_TRUE(log.Contains("Job 'odd' failed: unknown exception"));
+}
+
+TEST_F(JobsTest, WorkerCountBoundsTheThreadsAJobUses) {
+  for (int workers : {1, 2}) {
+    JobSystem::Get().SetWorkerCount(workers);
+    EXPECT_EQ(JobSystem::Get().WorkerCount(), workers);
+    std::mutex m;
+    std::set<std::thread::id> threads;
+    auto h = JobSystem::Get().ScheduleParallelFor("spread", 2000, 1, [&](int) {
+      std::lock_guard lock(m);
+      threads.insert(std::this_thread::get_id());
+    });
+    h.Complete();
+    EXPECT_LE(threads.size(), static_cast<size_t>(workers));
+  }
+}
+
+TEST_F(JobsTest, TwoWorkersRunTwoItemsAtTheSameTime) {
+  JobSystem::Get().SetWorkerCount(2);
+  // Each item waits for the other to arrive: only two threads running at once can finish.
+  std::atomic<bool> arrived[2] = {false, false};
+  std::atomic<int> met{0};
+  auto h = JobSystem::Get().ScheduleParallelFor("meet", 2, 1, [&](int i) {
+    arrived[i] = true;
+    if (WaitFor(arrived[1 - i])) met.fetch_add(1);
+  });
+  h.Complete();
+  EXPECT_EQ(met.load(), 2);
+}

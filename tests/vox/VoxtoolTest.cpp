@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Runs the built voxtool the way a person would and reads its JSON.
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+std::filesystem::path Voxtool() { return std::filesystem::path(ORVIK_BINARY_DIR) / "tools" / "voxtool"; }
+
+Result RunVoxtool(const std::string& args) {
+  const std::string cmd = Voxtool().string() + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  const int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+std::string Model(const char* name) { return (std::filesystem::path(ORVIK_ASSET_ROOT) / "models" / name).string(); }
+
+}  // namespace
+
+TEST(Voxtool, InfoListsModelsAndPalette) {
+  if (!std::filesystem::exists(Voxtool())) GTEST_SKIP() << "voxtool not built";
+  const Result r = RunVoxtool("info " + Model("test_totem.vox"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["version"], 200);
+  ASSERT_EQ(j["models"].size(), 4u);
+  EXPECT_EQ(j["models"][3]["name"], "spare head");
+  EXPECT_EQ(j["models"][3]["isCopy"], true);
+  EXPECT_EQ(j["models"][3]["position"], nlohmann::json::array({8.0, 0.0, 3.0}));
+  EXPECT_EQ(j["models"][0]["size"], nlohmann::json::array({6.0, 6.0, 4.0}));
+  EXPECT_EQ(j["models"][0]["voxelCount"], 144);
+  EXPECT_EQ(j["palette"].size(), 256u);
+}
+
+TEST(Voxtool, BrokenFilesPrintTheReadersMessageAndExit2) {
+  if (!std::filesystem::exists(Voxtool())) GTEST_SKIP() << "voxtool not built";
+  const auto path = std::filesystem::temp_directory_path() / "orvik_voxtool_bad.vox";
+  {
+    std::ofstream f(path, std::ios::binary);
+    const unsigned char bytes[] = {'V', 'O', 'X', ' ', 0x96, 0, 0, 0, 'M', 'A', 'I', 'N', 0, 0, 0, 0, 12, 0, 0, 0,
+                          'Q', 'Q', 'Q', 'Q', 0, 0, 0, 0, 0, 0, 0, 0};
+    f.write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+  }
+  for (const char* command : {"info", "mesh"}) {
+    const Result r = RunVoxtool(std::string(command) + " " + path.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "Could not resolve 'QQQQ' to an internal chunk type. Has the format specification changed?\n");
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(RunVoxtool("info").status, 2);
+  EXPECT_EQ(RunVoxtool("mesh " + Model("test_cube.vox") + " --builder nope").status, 2);
+}
+
+TEST(Voxtool, EveryBuilderReportsTheSameCounts) {
+  if (!std::filesystem::exists(Voxtool())) GTEST_SKIP() << "voxtool not built";
+  nlohmann::json first;
+  for (const char* flags : {"--builder safe", "--builder normal", "--builder normal --parallel", "--builder fast",
+                            "--builder fast --parallel"}) {
+    SCOPED_TRACE(flags);
+    const Result r = RunVoxtool("mesh " + Model("test_slab.vox") + " " + flags);
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["models"].size(), 1u);
+    auto& m = j["models"][0];
+    EXPECT_TRUE(m["milliseconds"].is_number());
+    EXPECT_EQ(m["vertices"], m["quads"].get<int>() * 4);
+    EXPECT_EQ(m["triangles"], m["quads"].get<int>() * 2);
+    if (first.is_null()) {
+      first = m;
+      EXPECT_EQ(m["quads"], 41 * 6);  // 41 lone cells of a 9×9 checkerboard, six faces each
+    } else {
+      EXPECT_EQ(m["quads"], first["quads"]);
+    }
+  }
+}
