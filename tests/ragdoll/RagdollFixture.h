@@ -14,6 +14,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ragdoll/Animator.h"
 #include "engine/ragdoll/HumanBones.h"
+#include "engine/ragdoll/LimbContactReporter.h"
 #include "engine/ragdoll/RagdollAnimator.h"
 
 namespace RagdollTests {

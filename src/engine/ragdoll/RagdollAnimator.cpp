@@ -37,6 +37,7 @@ constexpr float kMoveSpeed = 0.3f;  // the walking root counts as moving above t
 // lift less (a doll whose legs are cut sinks).
 constexpr float kFullLiftSpring = 10000.0f;
 constexpr float kLiftShare = 0.6f;
+constexpr float kAnkleShare = 0.3f;
 
 GameObject* FindDescendant(GameObject* o, std::string_view name) {
   for (const auto& ch : o->children()) {
@@ -361,7 +362,7 @@ void RagdollAnimator::GetUpWithoutTurning(uint32_t mask, float targetBlend, floa
     if (Physics::Raycast(hips + Vector3(0, 0.5f, 0), Vec3::down, &hit, 3.0f, mask & ~(1u << RagdollLayer),
                          QueryTriggerInteraction::Ignore))
       y = hit.point.y;
-    const Vector3 offset = root->rotation() * Vector3(restOffset_[0].x, 0, restOffset_[0].z);
+    const Vector3 offset = root->transform().rotation() * Vector3(restOffset_[0].x, 0, restOffset_[0].z);
     root->SetPosition(Vector3(hips.x, y, hips.z) - offset);
     root->SetVelocity(Vector3(0));
   }
@@ -436,7 +437,7 @@ void RagdollAnimator::StepFades(float dt) {
 void RagdollAnimator::StepRoot(float dt) {
   RigidBody* root = root_.Get();
   if (!root) return;
-  Vector3 p = root->position();
+  Vector3 p = root->transform().position();
   Vector3 v = root->velocity();
   RaycastHit hit;
   if (Physics::Raycast(p + Vector3(0, 1.0f, 0), Vec3::down, &hit, 2.5f, groundMask & ~(1u << RagdollLayer),
@@ -453,7 +454,7 @@ void RagdollAnimator::StepRoot(float dt) {
   const bool moving = speed > kMoveSpeed && !freeFall_ && !getUp_.active;
   if (moving && faceMoveDirection) {
     const Quaternion want = AngleAxis(std::atan2(v.x, v.z) * Rad2Deg, Vec3::up);
-    root->SetRotation(RotateTowards(root->rotation(), want, 540.0f * dt));
+    root->SetRotation(RotateTowards(root->transform().rotation(), want, 540.0f * dt));
   }
   if (Animator* a = animator_.Get()) {
     if (!walkParameter.empty() && a->HasParameter(walkParameter) && a->GetBool(walkParameter) != moving)
@@ -485,7 +486,8 @@ void RagdollAnimator::StepPose(float dt) {
       // The clip ends with the hips moved over the feet: move the root there instead.
       g.rebased = true;
       g.rebase = Vector3(clipPose.pelvisOffset.x, 0, clipPose.pelvisOffset.z);
-      if (RigidBody* root = root_.Get()) root->SetPosition(root->position() + root->rotation() * g.rebase);
+      if (RigidBody* root = root_.Get())
+        root->SetPosition(root->transform().position() + root->transform().rotation() * g.rebase);
     }
     clipPose.pelvisOffset -= g.rebase;
     const float w = g.time < g.playLength ? 0.0f : std::min(1.0f, (g.time - g.playLength) / kGetUpBlendOut);
@@ -500,9 +502,10 @@ void RagdollAnimator::StepPose(float dt) {
 void RagdollAnimator::ComputeTargets() {
   Vector3 rootPos = gameObject()->transform().position();
   Quaternion rootRot = gameObject()->transform().rotation();
+  // The transform, not the body: the root may have been placed since the last step.
   if (RigidBody* root = root_.Get()) {
-    rootPos = root->position();
-    rootRot = root->rotation();
+    rootPos = root->transform().position();
+    rootRot = root->transform().rotation();
   }
   for (int i = 0; i < HumanBones::Count; ++i) {
     const size_t s = static_cast<size_t>(i);
@@ -577,7 +580,9 @@ void RagdollAnimator::StepMuscles(float dt) {
     if (b.parent < 0 || b.broken || !state_[i].valid || !state_[static_cast<size_t>(b.parent)].valid) continue;
     const size_t pi = static_cast<size_t>(b.parent);
     const int side = HumanBones::ArmSide(b.bone);
-    const float mult = std::max(0.0f, side == 1 ? leftArmForce : side == 2 ? rightArmForce : 1.0f);
+    float mult = std::max(0.0f, side == 1 ? leftArmForce : side == 2 ? rightArmForce : 1.0f);
+    // Ankles stay soft: a stiff ankle on a flat foot fights the floor and the foot chatters.
+    if (HumanBones::IsFoot(b.bone)) mult *= kAnkleShare;
     const float k = Cap(base * mult, dt);
     if (k <= 0) continue;
     const Quaternion target = glm::inverse(targetRot_[static_cast<size_t>(bones_[pi].bone)]) * targetRot_[static_cast<size_t>(b.bone)];
