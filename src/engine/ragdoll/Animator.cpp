@@ -130,9 +130,10 @@ void Animator::FireEvents(const AnimatorController::State& s, float from, float 
 void Animator::Advance(float dt) {
   if (!EnsureLoaded() || state_ < 0) return;
   if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
-  // Transitions: "any" first, then those leaving the current state.
-  if (dt > 0 && !inTransition()) {
-    for (int pass = 0; pass < 2; ++pass) {
+  // Transitions: "any" first (they may cut into a running fade), then those leaving the
+  // current state once its fade is over.
+  if (dt > 0) {
+    for (int pass = 0; pass < (inTransition() ? 1 : 2); ++pass) {
       bool taken = false;
       for (const auto& t : data_->transitions) {
         if (pass == 0 ? t.from != -1 : t.from != state_) continue;
