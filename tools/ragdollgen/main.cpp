@@ -316,13 +316,47 @@ Json Joint(const std::string& parentPath, float lo, float hi, float abduct, floa
           {"swingAxis", {0, 1, 0}}, {"lowTwistLimit", lo}, {"highTwistLimit", hi}, {"swing1Limit", abduct},
           {"swing2Limit", twist}};
 }
+// What the eye sees of a bone: a primitive stretched over its collider.
+Json Visual(const char* primitive, V3 center, V3 scale, V3 color) {
+  return {{"name", "Visual"}, {"layer", 8}, {"position", Arr(center)}, {"scale", Arr(scale)},
+          {"components", Json::array({{{"type", "MeshFilter"}, {"primitive", primitive}},
+                                      {{"type", "MeshRenderer"},
+                                       {"material", {{"shader", "Voxel"}, {"colors", {{"_Color", Json::array({Round(color.x), Round(color.y), Round(color.z), 1})}}}}}}})}};
+}
+Json CapsuleVisual(const Json& capsule, V3 color) {
+  const float r = capsule["radius"].get<float>(), h = capsule["height"].get<float>();
+  const auto& c = capsule["center"];
+  const V3 center{c[0].get<float>(), c[1].get<float>(), c[2].get<float>()};
+  const int dir = capsule["direction"].get<int>();
+  const V3 scale = dir == 0 ? V3{h, 2 * r, 2 * r} : dir == 1 ? V3{2 * r, h, 2 * r} : V3{2 * r, 2 * r, h};
+  return Visual("Sphere", center, scale, color);
+}
 Json Bone(const std::string& name, V3 pos, Json components, Json children = Json::array()) {
+  const V3 skin{0.86f, 0.68f, 0.55f}, cloth{0.25f, 0.38f, 0.62f}, dark{0.2f, 0.2f, 0.24f};
+  const V3 color = name.rfind("Upper", 0) == 0 || name == "Pelvis" || name == "Spine" || name == "Chest"
+                       ? cloth
+                       : name.rfind("Foot", 0) == 0 ? dark : skin;
+  for (const Json& c : components) {
+    const std::string type = c["type"];
+    if (type == "CapsuleCollider") children.push_back(CapsuleVisual(c, color));
+    if (type == "SphereCollider") {
+      const float d = 2 * c["radius"].get<float>();
+      const auto& ce = c["center"];
+      children.push_back(Visual("Sphere", {ce[0].get<float>(), ce[1].get<float>(), ce[2].get<float>()}, {d, d, d}, color));
+    }
+    if (type == "BoxCollider") {
+      const auto& ce = c["center"];
+      const auto& sz = c["size"];
+      children.push_back(Visual("Cube", {ce[0].get<float>(), ce[1].get<float>(), ce[2].get<float>()},
+                                {sz[0].get<float>(), sz[1].get<float>(), sz[2].get<float>()}, color));
+    }
+  }
   Json b = {{"name", name}, {"layer", 8}, {"position", Arr(pos)}, {"components", components}};
   if (!children.empty()) b["children"] = children;
   return b;
 }
 
-// Bend limits are given as the joint measures them, the reverse of the bone's own turn.
+// Bend limits (twist about X) are the bone's own turn relative to its parent, as in the clips.
 Json Doll() {
   const std::string P = "Pelvis", S = P + "/Spine", C = S + "/Chest";
   Json arm[2], leg[2];
@@ -331,12 +365,13 @@ Json Doll() {
     const float x = side == 0 ? -1.0f : 1.0f;
     const std::string ua = C + "/UpperArm" + sx, la = ua + "/LowerArm" + sx;
     Json hand = {{"name", "Hand" + sx}, {"layer", 8}, {"position", Arr({0, -0.27f, 0})},
-                 {"components", Json::array({{{"type", "SphereCollider"}, {"radius", 0.05}, {"center", Arr({0, -0.03f, 0})}}})}};
+                 {"components", Json::array({{{"type", "SphereCollider"}, {"radius", 0.05}, {"center", Arr({0, -0.03f, 0})}}})},
+                 {"children", Json::array({Visual("Sphere", {0, -0.03f, 0}, {0.1f, 0.1f, 0.1f}, {0.86f, 0.68f, 0.55f})})}};
     Json lower = Bone("LowerArm" + sx, {0, -0.29f, 0},
-                      Json::array({Body(1.5f), Capsule({0, -0.13f, 0}, 0.045f, 0.26f, 1), Joint(ua, -5, 140, 10, 60)}),
+                      Json::array({Body(1.5f), Capsule({0, -0.13f, 0}, 0.045f, 0.26f, 1), Joint(ua, -140, 5, 10, 60)}),
                       Json::array({hand}));
     arm[side] = Bone("UpperArm" + sx, {0.25f * x, 0.24f, 0},
-                     Json::array({Body(2.5f), Capsule({0, -0.14f, 0}, 0.05f, 0.3f, 1), Joint(C, -60, 170, 86, 70)}),
+                     Json::array({Body(2.5f), Capsule({0, -0.14f, 0}, 0.05f, 0.3f, 1), Joint(C, -170, 60, 86, 70)}),
                      Json::array({lower}));
     const std::string ul = P + "/UpperLeg" + sx, ll = ul + "/LowerLeg" + sx;
     Json foot = Bone("Foot" + sx, {0, -0.43f, 0},
@@ -344,10 +379,10 @@ Json Doll() {
                                   {{"type", "BoxCollider"}, {"center", Arr({0, -0.035f, 0.05f})}, {"size", Arr({0.09f, 0.07f, 0.24f})}},
                                   Joint(ll, -35, 35, 15, 15)}));
     Json lowerLeg = Bone("LowerLeg" + sx, {0, -0.45f, 0},
-                         Json::array({Body(3.5f), Capsule({0, -0.21f, 0}, 0.055f, 0.42f, 1), Joint(ul, -140, 3, 5, 10)}),
+                         Json::array({Body(3.5f), Capsule({0, -0.21f, 0}, 0.055f, 0.42f, 1), Joint(ul, -3, 140, 5, 10)}),
                          Json::array({foot}));
     leg[side] = Bone("UpperLeg" + sx, {0.1f * x, -0.05f, 0},
-                     Json::array({Body(7.0f), Capsule({0, -0.22f, 0}, 0.07f, 0.44f, 1), Joint(P, -30, 125, 45, 40)}),
+                     Json::array({Body(7.0f), Capsule({0, -0.22f, 0}, 0.07f, 0.44f, 1), Joint(P, -125, 30, 45, 40)}),
                      Json::array({lowerLeg}));
   }
   Json head = Bone("Head", {0, 0.27f, 0},
@@ -355,10 +390,10 @@ Json Doll() {
                                 {{"type", "SphereCollider"}, {"radius", 0.11}, {"center", Arr({0, 0.13f, 0.01f})}},
                                 Joint(C, -45, 45, 30, 60)}));
   Json chest = Bone("Chest", {0, 0.2f, 0},
-                    Json::array({Body(12.0f), Capsule({0, 0.1f, 0}, 0.13f, 0.38f, 0), Joint(S, -30, 25, 15, 25)}),
+                    Json::array({Body(12.0f), Capsule({0, 0.1f, 0}, 0.13f, 0.38f, 0), Joint(S, -25, 30, 15, 25)}),
                     Json::array({head, arm[0], arm[1]}));
   Json spine = Bone("Spine", {0, 0.15f, 0},
-                    Json::array({Body(8.0f), Capsule({0, 0.08f, 0}, 0.11f, 0.3f, 0), Joint(P, -35, 25, 20, 25)}),
+                    Json::array({Body(8.0f), Capsule({0, 0.08f, 0}, 0.11f, 0.3f, 0), Joint(P, -25, 35, 20, 25)}),
                     Json::array({chest}));
   Json pelvis = Bone("Pelvis", {0, 1.0f, 0}, Json::array({Body(10.0f), Capsule({0, 0, 0}, 0.12f, 0.34f, 0)}),
                      Json::array({spine, leg[0], leg[1]}));
@@ -409,5 +444,9 @@ int main(int argc, char** argv) {
   ok &= Write(a / "GetUp_Front.json", Clip("GetUp_Front", 2.1f, false, 0.1f, GetUpFront()));
   ok &= Write(a / "HumanoidController.json", Controller());
   ok &= Write(assets / "templates" / "capsule_doll.json", Doll());
+  // A floor for scenarios in the sandbox scene: its top matches the scene's ground.
+  ok &= Write(assets / "templates" / "ragdoll_floor.json",
+              Json{{"name", "RagdollFloor"}, {"layer", 6},
+                   {"components", Json::array({{{"type", "BoxCollider"}, {"size", Json::array({40, 1, 40})}}})}});
   return ok ? 0 : 1;
 }

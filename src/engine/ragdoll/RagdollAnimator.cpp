@@ -36,8 +36,14 @@ constexpr float kMoveSpeed = 0.3f;  // the walking root counts as moving above t
 // A hip pin spring this strong lifts kLiftShare of the doll's weight by itself; weaker pins
 // lift less (a doll whose legs are cut sinks).
 constexpr float kFullLiftSpring = 10000.0f;
-constexpr float kLiftShare = 0.6f;
+constexpr float kLiftShare = 0.8f;
 constexpr float kAnkleShare = 0.3f;
+constexpr float kLegStrength = 2.5f;
+
+bool IsLegBone(int bone) {
+  return bone == int(HumanBone::UpperLeg_L) || bone == int(HumanBone::UpperLeg_R) || bone == int(HumanBone::LowerLeg_L) ||
+         bone == int(HumanBone::LowerLeg_R);
+}
 
 GameObject* FindDescendant(GameObject* o, std::string_view name) {
   for (const auto& ch : o->children()) {
@@ -459,7 +465,7 @@ void RagdollAnimator::StepRoot(float dt) {
   if (Animator* a = animator_.Get()) {
     if (!walkParameter.empty() && a->HasParameter(walkParameter) && a->GetBool(walkParameter) != moving)
       a->SetBool(walkParameter, moving);
-    a->speed = (moving && a->IsInState(walkState)) ? std::clamp(speed / walkClipSpeed, 0.5f, 4.0f) : 1.0f;
+    a->speed = (moving && a->IsInState(walkState)) ? std::clamp(speed / std::max(walkClipSpeed, 0.1f), 0.5f, 6.0f) : 1.0f;
   }
 }
 
@@ -583,6 +589,8 @@ void RagdollAnimator::StepMuscles(float dt) {
     float mult = std::max(0.0f, side == 1 ? leftArmForce : side == 2 ? rightArmForce : 1.0f);
     // Ankles stay soft: a stiff ankle on a flat foot fights the floor and the foot chatters.
     if (HumanBones::IsFoot(b.bone)) mult *= kAnkleShare;
+    // Hips and knees carry the body.
+    if (IsLegBone(b.bone)) mult *= kLegStrength;
     const float k = Cap(base * mult, dt);
     if (k <= 0) continue;
     const Quaternion target = glm::inverse(targetRot_[static_cast<size_t>(bones_[pi].bone)]) * targetRot_[static_cast<size_t>(b.bone)];

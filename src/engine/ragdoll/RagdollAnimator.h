@@ -50,7 +50,7 @@ class RagdollAnimator : public Component {
   std::string getUpFromFront = "GetUp_Front";
   std::string walkParameter = "Walking";  // set while the walking root moves; empty: left alone
   std::string walkState = "Walk";
-  float walkClipSpeed = 1.4f;  // m/s the walk clip shows at speed 1
+  float walkClipSpeed = 1.0f;  // m/s the walk clip's stride covers at speed 1
   bool faceMoveDirection = true;
   Ref<GameObject> eventTarget;
   bool reportOnlyInFreeFall = false;
