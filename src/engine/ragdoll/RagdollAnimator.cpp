@@ -39,6 +39,7 @@ constexpr float kFullLiftSpring = 10000.0f;
 constexpr float kLiftShare = 0.8f;
 constexpr float kAnkleShare = 0.3f;
 constexpr float kLegStrength = 2.5f;
+constexpr float kMaxLead = 15.0f;  // rad/s; a jump in the target (a new state) is not a speed
 
 bool IsLegBone(int bone) {
   return bone == int(HumanBone::UpperLeg_L) || bone == int(HumanBone::UpperLeg_R) || bone == int(HumanBone::LowerLeg_L) ||
@@ -203,6 +204,7 @@ bool RagdollAnimator::Setup() {
   setupFailed_ = false;
   ready_ = true;
   ComputeTargets();
+  prevTargetRot_ = targetRot_;
   return true;
 }
 
@@ -506,6 +508,7 @@ void RagdollAnimator::StepPose(float dt) {
 }
 
 void RagdollAnimator::ComputeTargets() {
+  prevTargetRot_ = targetRot_;
   Vector3 rootPos = gameObject()->transform().position();
   Quaternion rootRot = gameObject()->transform().rotation();
   // The transform, not the body: the root may have been placed since the last step.
@@ -593,9 +596,14 @@ void RagdollAnimator::StepMuscles(float dt) {
     if (IsLegBone(b.bone)) mult *= kLegStrength;
     const float k = Cap(base * mult, dt);
     if (k <= 0) continue;
-    const Quaternion target = glm::inverse(targetRot_[static_cast<size_t>(bones_[pi].bone)]) * targetRot_[static_cast<size_t>(b.bone)];
+    const size_t cs = static_cast<size_t>(b.bone), ps = static_cast<size_t>(bones_[pi].bone);
+    const Quaternion target = glm::inverse(targetRot_[ps]) * targetRot_[cs];
+    const Quaternion before = glm::inverse(prevTargetRot_[ps]) * prevTargetRot_[cs];
     const Vector3 error = RagdollMotor::RotationError(state_[i].rotation, state_[pi].rotation * target);
-    const Vector3 rel = state_[i].w - state_[pi].w;
+    // The animation's own turning speed, so fast clips are followed rather than lagged.
+    const Vector3 lead = ClampMagnitude(
+        RagdollMotor::RotationError(state_[pi].rotation * before, state_[pi].rotation * target) / dt, kMaxLead);
+    const Vector3 rel = state_[i].w - state_[pi].w - lead;
     const Vector3 change = (RagdollMotor::SpringVelocity(error, rel, k, dt) - rel) * kMuscleRelax;
     // The limb with all that hangs from it turns about the joint as one piece, the rest of
     // its piece the other way, split by their inertia; so a muscle leaves the joints

@@ -184,6 +184,7 @@ class RagdollAnimator : public Component {
   HumanPose pose_;                 // the pose the bones follow
   std::vector<Vector3> targetPos_;  // per HumanBone, world
   std::vector<Quaternion> targetRot_;
+  std::vector<Quaternion> prevTargetRot_;  // the step before, for the animation's speed
   std::array<Vector3, HumanBones::Count> restOffset_{};
   std::array<Quaternion, HumanBones::Count> restRotation_{};
   Ref<GameObject> receiverTarget_;
