@@ -140,3 +140,27 @@ TEST_F(RagdollTest, BrokenJointFreesTheLimb) {
 }
 
 }  // namespace RagdollTests
+
+namespace RagdollTests {
+
+// The stiffest settings the doll logic uses (joint spring 50000 while getting up, full power, a
+// strong hip pin) stay calm at the fixed step.
+TEST_F(RagdollTest, FullStrengthStaysStable) {
+  RagdollAnimator* r = SpawnDoll();
+  ASSERT_NE(r, nullptr);
+  r->jointSpring = 50000;
+  r->musclePower = 1;
+  r->hipPinSpring = 50000;
+  Run(2.0f);
+  EXPECT_LT(MaxBoneSpeed(r), 0.1f);
+  r->SetFreeFall(true);
+  Run(3.0f);
+  r->GetUpWithoutTurning(~0u, 1, 1, 4);
+  float fastest = 0;
+  Run(5.0f, [&] { fastest = std::max(fastest, MaxBoneSpeed(r)); });
+  EXPECT_LT(fastest, 6.0f);
+  EXPECT_LT(MaxBoneSpeed(r), 0.1f);
+  EXPECT_GT(Body(r, HumanBone::Head)->position().y, 1.4f);
+}
+
+}  // namespace RagdollTests
