@@ -122,14 +122,14 @@ Pose Walk(float t) {
   const float ph = 2 * kPi * t;  // one second: two steps
   const float s = std::sin(ph), c = std::cos(ph);
   Pose p;
-  p.pelvis = {0, -0.035f + 0.018f * std::cos(2 * ph), 0};
+  p.pelvis = {0, -0.02f + 0.015f * std::cos(2 * ph), 0};
   p.rot["Pelvis"] = {3, 6 * s, 0};
   p.rot["Spine"] = {3, -4 * s, 0};
   p.rot["Chest"] = {2, -3 * s, 0};
-  p.rot["UpperLeg_L"] = {-30 * s, 0, 0};
-  p.rot["UpperLeg_R"] = {30 * s, 0, 0};
-  p.rot["LowerLeg_L"] = {8 + 55 * std::max(0.0f, c), 0, 0};
-  p.rot["LowerLeg_R"] = {8 + 55 * std::max(0.0f, -c), 0, 0};
+  p.rot["UpperLeg_L"] = {-5 - 30 * s, 0, 0};
+  p.rot["UpperLeg_R"] = {-5 + 30 * s, 0, 0};
+  p.rot["LowerLeg_L"] = {5 + 40 * std::max(0.0f, c), 0, 0};
+  p.rot["LowerLeg_R"] = {5 + 40 * std::max(0.0f, -c), 0, 0};
   p.rot["Foot_L"] = {-8 * std::max(0.0f, c), 0, 0};
   p.rot["Foot_R"] = {-8 * std::max(0.0f, -c), 0, 0};
   p.rot["UpperArm_L"] = {22 * s, 0, -6};
