@@ -189,9 +189,9 @@ TEST_F(RagdollTest, LongMixedRunStaysSane) {
   }
   EXPECT_TRUE(finite);
   EXPECT_LT(fastest, 50.0f);
-  // Under a falling body's weight a thin limb may press a few centimetres into the floor
+  // Under a falling body's weight a thin limb may press a centimetre or two into the floor
   // for a moment; it never goes through, and lying still nothing is in it.
-  EXPECT_GT(lowest, -0.05f) << "nothing sinks through the floor";
+  EXPECT_GT(lowest, -0.03f) << "nothing sinks through the floor";
   EXPECT_GT(restingLowest, 0.0f);
   std::printf("long run: fastest bone %.2f m/s, lowest centre %.3f m, lowest at rest %.3f m\n", fastest, lowest,
               restingLowest);

@@ -308,6 +308,12 @@ Json Controller() {
 // ---- the capsule doll ----
 
 Json Body(float mass) { return {{"type", "RigidBody"}, {"mass", Round(mass)}, {"angularDrag", 0.3}, {"drag", 0.05}}; }
+// Feet and hands swing fastest and are thin: swept, so a quick stamp does not sink in.
+Json SweptBody(float mass) {
+  Json b = Body(mass);
+  b["collisionDetectionMode"] = "ContinuousDynamic";
+  return b;
+}
 Json Capsule(V3 center, float radius, float height, int direction) {
   return {{"type", "CapsuleCollider"}, {"center", Arr(center)}, {"radius", Round(radius)}, {"height", Round(height)}, {"direction", direction}};
 }
@@ -368,14 +374,14 @@ Json Doll() {
                  {"components", Json::array({{{"type", "SphereCollider"}, {"radius", 0.05}, {"center", Arr({0, -0.03f, 0})}}})},
                  {"children", Json::array({Visual("Sphere", {0, -0.03f, 0}, {0.1f, 0.1f, 0.1f}, {0.86f, 0.68f, 0.55f})})}};
     Json lower = Bone("LowerArm" + sx, {0, -0.29f, 0},
-                      Json::array({Body(1.5f), Capsule({0, -0.13f, 0}, 0.045f, 0.26f, 1), Joint(ua, -140, 5, 10, 60)}),
+                      Json::array({SweptBody(1.5f), Capsule({0, -0.13f, 0}, 0.045f, 0.26f, 1), Joint(ua, -140, 5, 10, 60)}),
                       Json::array({hand}));
     arm[side] = Bone("UpperArm" + sx, {0.25f * x, 0.24f, 0},
                      Json::array({Body(2.5f), Capsule({0, -0.14f, 0}, 0.05f, 0.3f, 1), Joint(C, -170, 60, 86, 70)}),
                      Json::array({lower}));
     const std::string ul = P + "/UpperLeg" + sx, ll = ul + "/LowerLeg" + sx;
     Json foot = Bone("Foot" + sx, {0, -0.43f, 0},
-                     Json::array({Body(1.0f),
+                     Json::array({SweptBody(1.0f),
                                   {{"type", "BoxCollider"}, {"center", Arr({0, -0.035f, 0.05f})}, {"size", Arr({0.09f, 0.07f, 0.24f})}},
                                   Joint(ll, -35, 35, 15, 15)}));
     Json lowerLeg = Bone("LowerLeg" + sx, {0, -0.45f, 0},
