@@ -11,6 +11,11 @@ void DelayDestroy::Start() {
   // registry the size of what is alive.
   std::erase_if(lstDelayDestroy, [](const Engine::Ref<DelayDestroy>& r) { return !r; });
   lstDelayDestroy.emplace_back(this);
+  Schedule();
+}
+
+void DelayDestroy::Schedule() {
+  CancelInvoke("DestroyObj");
   Invoke("DestroyObj", delay, [this] { DestroyObj(); });
 }
 

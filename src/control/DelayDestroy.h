@@ -18,6 +18,8 @@ class DelayDestroy : public Engine::Component {
   static void DeclareFields(auto& f) { f("delay", &DelayDestroy::delay); }
 
   void DestroyObj();
+  // Counts the delay again from now (a reused piece gets a fresh lifetime).
+  void Schedule();
   // DestroyObj on every registered instance still alive, in the order they started; then the
   // registry is emptied.
   static void CleanAll();
