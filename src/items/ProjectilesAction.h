@@ -15,8 +15,10 @@ class ProjectilesAction : public ClickItemAction {
 
   void SetPositionToShoot(const Engine::Vector3& position) { positionToShoot = position; }
   // One shot after `timeDelay` game seconds; `onShotDone` runs after it.
-  void ShootOnce(float /*timeDelay*/, std::function<void()> onShotDone = {}) {
-    if (onShotDone) onShotDone();
+  void ShootOnce(float timeDelay, std::function<void()> onShotDone = {}) {
+    Invoke("ShootOnce", timeDelay, [onShotDone] {
+      if (onShotDone) onShotDone();
+    });
   }
   // Dropped by a doll: constraints cleared, automatic fire off.
   void SetTakeOffEquip() { IsAutoFire = false; }
