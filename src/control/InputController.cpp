@@ -415,7 +415,10 @@ void InputController::ShowDepthSlider() {
   if (!menu || !anchor) return;
   menu->ShowSliderChangeDepth(true);
   menu->OnChangeDepthWithTouch(anchor->dragStartPos.z);
-  menu->onActionChangeDepth = [this](float z) { OnSliderChangeDepth(z); };
+  // The menu outlives the scene; the callback must not outlive this controller.
+  menu->onActionChangeDepth = [self = Engine::Ref<InputController>(this)](float z) {
+    if (InputController* input = self.Get()) input->OnSliderChangeDepth(z);
+  };
 }
 
 void InputController::HideDepthSlider() {
