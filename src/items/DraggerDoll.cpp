@@ -1,6 +1,7 @@
 #include "items/DraggerDoll.h"
 
 #include "engine/core/World.h"
+#include "ragdoll/RagdollController.h"
 
 namespace Orvik::Action {
 
@@ -9,7 +10,10 @@ void DraggerDoll::CleanAll() {
   lstDragger.clear();
 }
 
-ORVIK_REGISTER_COMPONENT(DragAction)
+Orvik::Controller::RagdollController* DraggerDoll::GetRagdoll() const {
+  return gameObject()->GetComponentInParent<Orvik::Controller::RagdollController>();
+}
+
 ORVIK_REGISTER_COMPONENT(DraggerDoll)
 
 }  // namespace Orvik::Action

@@ -3,9 +3,14 @@
 
 #include "items/DragAction.h"
 
+namespace Orvik::Controller {
+class RagdollController;
+}
+
 namespace Orvik::Action {
 
-// The drag handle on one doll bone; its drag operations come with doll dragging.
+// The drag handle on one doll bone. The finger calls these operations; bone dragging itself
+// builds on them.
 class DraggerDoll : public DragAction {
   ORVIK_COMPONENT(DraggerDoll)
  public:
@@ -14,6 +19,11 @@ class DraggerDoll : public DragAction {
   void OnDestroy() override { std::erase(lstDragger, this); }
   // Destroys every doll drag handle.
   static void CleanAll();
+
+  // Hangs the bone on the finger anchor's body at the world point `anchor`.
+  void SetupDraggerJoint(Engine::RigidBody* /*objToJoint*/, const Engine::Vector3& /*anchor*/) {}
+  // The doll this bone belongs to, or none.
+  Orvik::Controller::RagdollController* GetRagdoll() const;
 };
 
 }  // namespace Orvik::Action

@@ -14,6 +14,20 @@ void RagdollController::CleanAll() {
   ragdoll_list.clear();
 }
 
+RagdollController* RagdollController::GetNearest(const Engine::Vector3& pos, bool aliveOnly) {
+  RagdollController* best = nullptr;
+  float bestDistance = 0;
+  for (auto* d : ragdoll_list) {
+    if (aliveOnly && d->is_dead) continue;
+    const float distance = glm::distance(pos, d->transform().position());
+    if (!best || distance < bestDistance) {
+      best = d;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 ORVIK_REGISTER_COMPONENT(RagdollController)
 
 }  // namespace Orvik::Controller

@@ -22,6 +22,8 @@ class RagdollController : public Engine::Component {
   void DestroyPath() {}
   // Destroys every registered doll.
   static void CleanAll();
+  // The registered doll nearest to `pos` (living ones only with `aliveOnly`), or none.
+  static RagdollController* GetNearest(const Engine::Vector3& pos, bool aliveOnly);
 
   static void DeclareFields(auto& f) { f("is_dead", &RagdollController::is_dead); }
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "control/GameController.h"
 
 namespace Orvik::Controller {
 
@@ -17,7 +18,30 @@ void MainMenuController::Awake() {
 }
 
 void MainMenuController::OnDestroy() {
+  if (Engine::UiSlider* slider = subscribed_.Get()) slider->onValueChanged.Unsubscribe(sliderToken_);
   if (instance_ == this) instance_ = nullptr;
+}
+
+void MainMenuController::ShowSliderChangeDepth(bool show) {
+  Engine::UiSlider* slider = sliderChangeDepth.Get();
+  if (!show) onActionChangeDepth = nullptr;
+  if (!slider) return;
+  if (show && subscribed_.Get() != slider) {
+    sliderToken_ = slider->onValueChanged.Subscribe([this](float v) { OnSliderMoved(v); });
+    subscribed_ = slider;
+  }
+  if (slider->gameObject()->activeSelf() != show) slider->gameObject()->SetActive(show);
+}
+
+void MainMenuController::OnChangeDepthWithTouch(float z) {
+  Engine::UiSlider* slider = sliderChangeDepth.Get();
+  GameController* gc = GameController::Get();
+  if (slider && gc) slider->SetValueWithoutNotify(gc->OnChangeDepthWithTouch(z));
+}
+
+void MainMenuController::OnSliderMoved(float value) {
+  GameController* gc = GameController::Get();
+  if (onActionChangeDepth && gc) onActionChangeDepth(gc->OnChangeDepthDragger(value));
 }
 
 void MainMenuController::UpdateCurrentDoll(int current, int max) { dollCountText = fmt::format("{}/{}", current, max); }

@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/core/Fields.h"
+#include "engine/ui/UiSlider.h"
 
 namespace Orvik::Controller {
 
@@ -13,6 +15,11 @@ class MainMenuController : public Engine::Component {
   static MainMenuController* Get() { return instance_; }
   float TimeScale = 1.5f;
   std::string dollCountText;
+  // The depth slider shown while something is held; its value 0..1 maps onto the game
+  // controller's depth range and reaches `onActionChangeDepth` as a world depth.
+  Engine::Ref<Engine::UiSlider> sliderChangeDepth;
+  std::function<void(float)> onActionChangeDepth;
+  bool is_delete_item = false;
 
   void Awake() override;
   void OnDestroy() override;
@@ -23,9 +30,23 @@ class MainMenuController : public Engine::Component {
   void ShowNativeBannerAd(bool) {}
   void SetTimeScale();
 
-  static void DeclareFields(auto& f) { f("TimeScale", &MainMenuController::TimeScale); }
+  // Shows or hides the depth slider; hiding it also drops its callback.
+  void ShowSliderChangeDepth(bool show);
+  // Puts the slider at world depth `z` without calling back.
+  void OnChangeDepthWithTouch(float z);
+  void ShowToolTipFire(bool) {}
+  void DeselectDeleteItem() { is_delete_item = false; }
+  bool IsAnyPopupOpen() const { return false; }
+
+  static void DeclareFields(auto& f) {
+    f("TimeScale", &MainMenuController::TimeScale)("sliderChangeDepth", &MainMenuController::sliderChangeDepth)(
+        "is_delete_item", &MainMenuController::is_delete_item);
+  }
 
  private:
+  void OnSliderMoved(float value);
+  Engine::EventToken sliderToken_ = 0;
+  Engine::Ref<Engine::UiSlider> subscribed_;
   static inline MainMenuController* instance_ = nullptr;
 };
 

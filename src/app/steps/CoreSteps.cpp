@@ -59,6 +59,8 @@ ORVIK_SCENARIO_STEP(Spawn) {
     const Engine::Quaternion rot =
         c.step.contains("rotation") ? Engine::Euler(ReadVector(c.step["rotation"])) : Engine::IdentityRotation();
     Engine::GameObject* o = Engine::Templates::Instantiate(c.value.get<std::string>(), nullptr, pos, rot);
+    // Items turn to their creation heading when they wake; a scripted rotation still wins.
+    if (o && c.step.contains("rotation")) o->transform().SetRotation(rot);
     if (o && c.step.contains("name")) {
       c.runner.SetAlias(c.step["name"].get<std::string>(), o);
     }

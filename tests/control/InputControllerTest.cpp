@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "common/LayerGame.h"
+#include "control/CameraController.h"
+#include "control/GameController.h"
+#include "control/InputController.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Templates.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/TouchInput.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Screen.h"
+#include "items/ProjectilesAction.h"
+#include "ragdoll/RagdollController.h"
+#include "ui/MainMenuController.h"
+
+using namespace Engine;
+using Orvik::Action::DraggerDoll;
+using Orvik::Action::DraggerItem;
+using Orvik::Action::ItemType;
+using Orvik::Controller::GameController;
+using Orvik::Controller::InputController;
+using Orvik::Controller::MainMenuController;
+using Orvik::Controller::RagdollController;
+
+namespace {
+
+// The shipped sandbox scene, driven by scripted touches at 1280 x 720.
+class InputControllerTest : public ::testing::Test {
+ protected:
+  static constexpr int kW = 1280, kH = 720;
+
+  void SetUp() override { Load(); }
+  void TearDown() override {
+    TouchInput::Get().Clear();
+    World::Get().Reset();
+  }
+  void Load() {
+    World::Get().Reset();
+    Templates::ClearCache();
+    Time::Reset();
+    Screen::Set(kW, kH, 160);
+    TouchInput::Get().Install();
+    TouchInput::Get().Clear();
+    TouchInput::Get().SetScreenSize(kW, kH);
+    ASSERT_NE(SceneManager::LoadScene("SandboxScene"), nullptr);
+    Frames(30);  // past the double-tap window of the start
+    input = InputController::Get();
+    gc = GameController::Get();
+    menu = MainMenuController::Get();
+    ASSERT_TRUE(input && gc && menu);
+    anchor = input->draggerSpringJoint.Get();
+    ASSERT_NE(anchor, nullptr);
+  }
+  void Frames(int n, float dt = 1 / 60.0f) {
+    for (int i = 0; i < n; ++i) World::Get().Step(dt);
+  }
+  static void Touch(TouchPhase phase, Vector2 p, int finger = 0) { TouchInput::Get().ScriptTouch(finger, phase, p); }
+  void Tap(Vector2 p) {
+    Touch(TouchPhase::Began, p);
+    Frames(1);
+    Touch(TouchPhase::Ended, p);
+    Frames(2);
+  }
+  static Vector2 ScreenOf(const Vector3& world) {
+    return Vector2(Orvik::Controller::CameraController::Get()->GetCamera()->WorldToScreenPoint(world));
+  }
+  DraggerItem* Prop(const Vector3& pos, ItemType type = ItemType::None) {
+    GameObject* o = Templates::Instantiate("crate", gc->sceneContainer.Get());
+    o->transform().SetPosition(pos);
+    auto* item = o->GetComponent<DraggerItem>();
+    item->itemType = type;
+    Frames(2);
+    return item;
+  }
+  // A one-bone doll standing in the air.
+  DraggerDoll* Doll(const Vector3& pos) {
+    GameObject* root = GameObject::Create("Doll", gc->sceneContainer.Get());
+    root->AddComponent<RagdollController>();
+    GameObject* head = GameObject::Create("Head", root);
+    head->SetLayer(Orvik::Utils::LayerGame::Ragdoll_path);
+    head->transform().SetPosition(pos);
+    head->AddComponent<BoxCollider>()->SetSize(Vector3(0.4f));
+    head->AddComponent<RigidBody>()->SetKinematic(true);
+    auto* bone = head->AddComponent<DraggerDoll>();
+    Frames(2);
+    return bone;
+  }
+  size_t Created() const { return gc->sceneContainer->children().size(); }
+  void SelectCrate() {
+    auto entry = std::make_shared<Orvik::Data::SO::ItemDataSO>();
+    entry->id = entry->templateDrag = "crate";
+    entry->category = Orvik::Data::SO::Category_Item::Tools;
+    entry->input_Type = Orvik::Data::SO::Item_Input_Type::Click;
+    auto* slot = GameObject::Create("Slot")->AddComponent<Orvik::UI::ItemSlotUI>();
+    slot->SetData(entry);
+    gc->SetItemSelected(slot);
+  }
+
+  InputController* input = nullptr;
+  GameController* gc = nullptr;
+  MainMenuController* menu = nullptr;
+  DraggerItem* anchor = nullptr;
+};
+
+TEST_F(InputControllerTest, HeldItemsAreShiftedByAFractionOfTheScreenWidth) {
+  EXPECT_FLOAT_EQ(input->touchOffset, 0.11f * kW);
+}
+
+// What counts as a tap on empty floor: placing the selected entry shows it.
+TEST_F(InputControllerTest, TapsOnTheFloorPlaceTheSelectedEntry) {
+  const Vector2 floor(640, 120);
+  struct Case {
+    const char* what;
+    float restSeconds;
+    float lastMove;
+    bool justReleased;
+    bool placed;
+  } cases[] = {
+      {"quick tap", 0, 0, false, true},
+      {"rests 0.45 s: a hold", 0.45f, 0, false, false},
+      {"rests 0.45 s, lifted soon after a release", 0.45f, 0, true, true},
+      {"last frame moved 3 px", 0.1f, 3, false, true},
+      {"last frame moved 4 px", 0.1f, 4, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load();
+    SelectCrate();
+    const size_t before = Created();
+    Touch(TouchPhase::Began, floor);
+    Frames(1);
+    // The sandbox runs faster than real time: count frames in game seconds.
+    const float frame = Time::timeScale / 60.0f;
+    Frames(static_cast<int>(std::lround(c.restSeconds / frame)));
+    SCOPED_TRACE(testing::Message() << "rested " << input->timeCountModeFirst << " s");
+    if (c.justReleased) input->lastTapTimeFirst = static_cast<float>(Time::time());
+    const Vector2 end = floor + Vector2(c.lastMove, 0);
+    if (c.lastMove > 0) Touch(TouchPhase::Moved, end);
+    Touch(TouchPhase::Ended, end);
+    Frames(3);
+    EXPECT_EQ(Created() - before, c.placed ? 1u : 0u);
+  }
+}
+
+// Grab, drag and release a crate: the anchor appears at the grip, the crate hangs on a
+// spring under the shifted finger, the guide line runs between them, and letting go frees it.
+TEST_F(InputControllerTest, DraggingACrateHangsItOnTheFingerAnchor) {
+  DraggerItem* crate = Prop(Vector3(-1.5f, 0.3f, 2));
+  const Vector2 grip = ScreenOf(Vector3(-1.5f, 0.3f, 1.7f));
+  Touch(TouchPhase::Began, grip);
+  Frames(1);
+  EXPECT_EQ(input->draggerObj.Get(), crate);
+  EXPECT_TRUE(anchor->gameObject()->activeSelf());
+  ASSERT_NE(crate->springJointObj.Get(), nullptr);
+  EXPECT_EQ(crate->springJointObj->connectedBody(), anchor->GetRigidbody());
+
+  const Vector2 finger = grip + Vector2(0, 200);
+  for (int i = 1; i <= 30; ++i) {
+    Touch(TouchPhase::Moved, grip + (finger - grip) * (i / 30.0f));
+    Frames(1);
+  }
+  Frames(90);
+  auto* line = input->lineJointDragger.Get();
+  EXPECT_TRUE(line->gameObject()->activeSelf());
+  EXPECT_NEAR(glm::distance(line->GetPosition(1), crate->GetLocalAnchor()), 0, 1e-4f);
+  EXPECT_NEAR(glm::distance(line->GetPosition(0), anchor->draggingMousePos), 0, 1e-4f);
+  // Left of the middle, so drawn to the right of the finger.
+  const Vector2 anchorOnScreen = ScreenOf(anchor->transform().position());
+  EXPECT_NEAR(anchorOnScreen.x, finger.x + input->touchOffset, 3);
+  EXPECT_NEAR(anchorOnScreen.y, finger.y, 3);
+  EXPECT_LT(glm::distance(crate->GetLocalAnchor(), anchor->transform().position()), 0.6f) << "hangs on the joint";
+  EXPECT_GT(crate->springJointObj->spring, 1500);
+
+  Touch(TouchPhase::Ended, finger);
+  Frames(2);
+  EXPECT_EQ(input->draggerObj.Get(), nullptr);
+  EXPECT_FALSE(anchor->gameObject()->activeSelf());
+  EXPECT_FALSE(line->gameObject()->activeSelf());
+  EXPECT_EQ(crate->gameObject()->GetComponent<SpringJoint>(), nullptr);
+  EXPECT_EQ(crate->GetRigidbody()->constraints(), RigidbodyConstraints::None);
+  EXPECT_EQ(gc->GetDraggerActionBar(), nullptr) << "a drag is no tap";
+}
+
+// A tap on an item opens the action bar for blades and firearms only; in delete mode it
+// removes the item; the interface flag blocks taps but not grabbing.
+TEST_F(InputControllerTest, TapsOnItemsOpenTheBarDeleteOrAreBlocked) {
+  struct Case {
+    ItemType type;
+    bool deleteMode;
+    bool clickUi;
+    bool opensBar;
+    bool deleted;
+  } cases[] = {
+      {ItemType::Stabbing, false, false, true, false}, {ItemType::Firearm, false, false, true, false},
+      {ItemType::Explosive, false, false, false, false}, {ItemType::None, false, false, false, false},
+      {ItemType::None, true, false, false, true},       {ItemType::Firearm, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.type) << " delete " << c.deleteMode << " ui " << c.clickUi);
+    Load();
+    DraggerItem* item = Prop(Vector3(0, 0.3f, 2), c.type);
+    Ref<GameObject> obj(item->gameObject());
+    menu->is_delete_item = c.deleteMode;
+    input->SetClickUI(c.clickUi);
+    const Vector2 p = ScreenOf(Vector3(0, 0.3f, 1.7f));
+    Touch(TouchPhase::Began, p);
+    Frames(1);
+    EXPECT_EQ(input->draggerObj.Get(), item) << "grabbing always works";
+    Touch(TouchPhase::Ended, p);
+    Frames(2);
+    EXPECT_EQ(gc->GetDraggerActionBar() == item && obj, c.opensBar);
+    EXPECT_EQ(!obj, c.deleted);
+    if (c.deleted) {
+      EXPECT_FALSE(menu->is_delete_item) << "delete mode ends";
+    }
+  }
+}
+
+// Doll bones: a tap opens the bar for a living doll only, delete mode never deletes one.
+TEST_F(InputControllerTest, TapsOnDollsOpenTheBarOnlyWhileAlive) {
+  struct Case {
+    bool dead;
+    bool deleteMode;
+    bool opensBar;
+  } cases[] = {{false, false, true}, {true, false, false}, {false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dead " << c.dead << " delete " << c.deleteMode);
+    Load();
+    DraggerDoll* head = Doll(Vector3(1, 1.5f, 2));
+    head->GetRagdoll()->is_dead = c.dead;
+    menu->is_delete_item = c.deleteMode;
+    Ref<GameObject> obj(head->gameObject());
+    Tap(ScreenOf(Vector3(1, 1.5f, 1.8f)));
+    EXPECT_EQ(gc->GetDraggerActionBar() == head, c.opensBar);
+    EXPECT_TRUE(obj);
+    EXPECT_EQ(menu->is_delete_item, c.deleteMode);
+  }
+}
+
+// A bone is not pulled while the finger rests or creeps; the first frame with more than
+// 5 pixels of movement starts the drag.
+TEST_F(InputControllerTest, ABoneDragStartsAfterMoreThanFivePixels) {
+  Doll(Vector3(-1, 1.5f, 2));
+  Vector2 p = ScreenOf(Vector3(-1, 1.5f, 1.8f));
+  Touch(TouchPhase::Began, p);
+  Frames(1);
+  ASSERT_NE(dynamic_cast<DraggerDoll*>(input->draggerObj.Get()), nullptr);
+  EXPECT_TRUE(anchor->isDraggingDoll);
+  const Vector3 start = anchor->draggingMousePos;
+  Frames(10);
+  for (int i = 0; i < 5; ++i) {
+    p.x += 5;
+    Touch(TouchPhase::Moved, p);
+    Frames(1);
+  }
+  EXPECT_EQ(anchor->draggingMousePos, start) << "5 pixels a frame is not enough";
+  EXPECT_FALSE(input->lineJointDragger->gameObject()->activeSelf());
+  p.x += 6;
+  Touch(TouchPhase::Moved, p);
+  Frames(1);
+  EXPECT_NE(anchor->draggingMousePos, start);
+  EXPECT_TRUE(input->lineJointDragger->gameObject()->activeSelf());
+}
+
+// A second finger swiping down pulls a held doll toward the camera, never nearer than max_Z.
+TEST_F(InputControllerTest, SecondFingerSwipeMovesADollInDepthUpToMaxZ) {
+  Doll(Vector3(0, 1.5f, 2));
+  Touch(TouchPhase::Began, ScreenOf(Vector3(0, 1.5f, 1.8f)));
+  Frames(1);
+  const float camZ = Orvik::Controller::CameraController::Get()->GetCameraPosition().z;
+  const float startZ = anchor->dragStartPos.z;
+  Vector2 second(1000, 300);
+  Touch(TouchPhase::Began, second, 1);
+  Frames(1, 1 / 30.0f);
+  second.y += 60;
+  Touch(TouchPhase::Moved, second, 1);
+  Frames(1, 1 / 30.0f);
+  EXPECT_GT(anchor->dragStartPos.z, startZ) << "an upward swipe pushes away";
+  for (int i = 0; i < 6; ++i) {
+    second.y -= 110;
+    Touch(TouchPhase::Moved, second, 1);
+    Frames(1, 1 / 30.0f);
+  }
+  EXPECT_FLOAT_EQ(anchor->dragStartPos.z, camZ + input->max_Z);
+}
+
+// With a firearm held, a short second touch fires one aimed shot; a long one aims with
+// automatic fire and the marker until it lifts.
+TEST_F(InputControllerTest, SecondFingerTapShootsOnceAndHoldAimsWithAutoFire) {
+  DraggerItem* gun = Prop(Vector3(-2, 0.3f, 2), ItemType::Firearm);
+  auto* launcher = gun->gameObject()->AddComponent<Orvik::Action::ProjectilesAction>();
+  Touch(TouchPhase::Began, ScreenOf(Vector3(-2, 0.3f, 1.7f)));
+  Frames(5);
+  const Vector2 target(900, 150);
+
+  Touch(TouchPhase::Began, target, 1);
+  Frames(3);
+  Touch(TouchPhase::Ended, target, 1);
+  Frames(1);
+  EXPECT_FALSE(launcher->IsAutoFire);
+  EXPECT_TRUE(gun->isStartLookup) << "looks at the tapped point until the shot";
+  Frames(6);
+  EXPECT_FALSE(gun->isStartLookup);
+
+  Touch(TouchPhase::Began, target, 1);
+  Frames(25);
+  EXPECT_EQ(input->touchModeSecond, InputController::TouchMode::Hold_Mode);
+  EXPECT_TRUE(input->draggerObj);
+  EXPECT_TRUE(launcher->IsAutoFire);
+  EXPECT_TRUE(input->muzzleTouch->activeSelf());
+  EXPECT_TRUE(gun->isStartLookup);
+  EXPECT_FALSE(gun->GetRigidbody()->useGravity()) << "frozen while aiming";
+  Touch(TouchPhase::Ended, target, 1);
+  Frames(1);
+  EXPECT_FALSE(launcher->IsAutoFire);
+  EXPECT_FALSE(input->muzzleTouch->activeSelf());
+  EXPECT_FALSE(gun->isStartLookup);
+  EXPECT_TRUE(gun->GetRigidbody()->useGravity());
+}
+
+// The depth slider shows while a blade is held and moves the drag plane.
+TEST_F(InputControllerTest, TheDepthSliderFollowsABladeAndMovesItsPlane) {
+  auto* slider = menu->sliderChangeDepth.Get();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_FALSE(slider->gameObject()->activeSelf());
+  Prop(Vector3(2, 0.3f, 2), ItemType::Stabbing);
+  Touch(TouchPhase::Began, ScreenOf(Vector3(2, 0.3f, 1.7f)));
+  Frames(1);
+  EXPECT_TRUE(slider->gameObject()->activeSelf());
+  EXPECT_NEAR(slider->value(), gc->OnChangeDepthWithTouch(anchor->dragStartPos.z), 1e-4f);
+  slider->SetValue(1);
+  EXPECT_NEAR(anchor->dragStartPos.z, gc->OnChangeDepthDragger(1), 1e-4f);
+  Touch(TouchPhase::Ended, ScreenOf(Vector3(2, 0.3f, 1.7f)));
+  Frames(2);
+  EXPECT_FALSE(slider->gameObject()->activeSelf());
+}
+
+}  // namespace
