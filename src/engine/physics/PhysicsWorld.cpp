@@ -1,0 +1,810 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ContactDispatcher.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/JointBreakListener.h"
+#include "engine/physics/PhysicsConvert.h"
+#include "engine/physics/RigidBody.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr uint32_t kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+std::unique_ptr<PhysicsWorld> gInstance;
+
+Collider* LeafCollider(const btCollisionObjectWrapper* w) {
+  for (; w; w = w->m_parent) {
+    if (const btCollisionShape* s = w->getCollisionShape(); s && s->getUserPointer())
+      return static_cast<Collider*>(s->getUserPointer());
+  }
+  return nullptr;
+}
+
+// Called by Bullet for each new contact point of our objects: tags the point with the two
+// colliders (compound children and mesh triangles lose that otherwise) and combines their
+// materials the way our materials say.
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
+  Collider* a = LeafCollider(w0);
+  Collider* b = LeafCollider(w1);
+  cp.m_partId0 = a ? static_cast<int>(a->physicsId()) : 0;
+  cp.m_partId1 = b ? static_cast<int>(b->physicsId()) : 0;
+  if (a && b) {
+    const PhysicsMaterial& ma = a->material();
+    const PhysicsMaterial& mb = b->material();
+    cp.m_combinedFriction = PhysicsMaterial::Combine(ma.dynamicFriction, ma.frictionCombine, mb.dynamicFriction,
+                                                     mb.frictionCombine);
+    cp.m_combinedRestitution =
+        PhysicsMaterial::Combine(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
+  }
+  return true;
+}
+
+bool FiniteTransform(const btTransform& t) {
+  const btVector3& o = t.getOrigin();
+  const btQuaternion q = t.getRotation();
+  return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+         std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
+bool FiniteVector(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+}  // namespace
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+PhysicsWorld& PhysicsWorld::Get() {
+  if (!gInstance) {
+    gInstance.reset(new PhysicsWorld());
+    World::Get().AddSystem(gInstance.get());
+  }
+  return *gInstance;
+}
+
+PhysicsWorld* PhysicsWorld::Instance() { return gInstance.get(); }
+
+PhysicsWorld::PhysicsWorld() : dispatch_(std::make_unique<ContactDispatcher>(*this)) {
+  layerMasks_.fill(0xFFFFFFFFu);
+  CreateBullet();
+  gContactAddedCallback = &OnContactAdded;
+  order = -10;  // before other systems' FixedStep, so they see this step's poses
+}
+
+void PhysicsWorld::CreateBullet() {
+  bt_ = std::make_unique<Bullet>();
+  bt_->world.setGravity(ToBt(gravity_));
+  bt_->world.setInternalTickCallback(&PhysicsWorld::PreTick, this, true);
+  // Sleeping scenery does not need its boxes refreshed every step; we refresh moved ones.
+  bt_->world.setForceUpdateAllAabbs(false);
+  bt_->world.getSolverInfo().m_restitutionVelocityThreshold = bounceThreshold_;
+  idTable_.assign(1, nullptr);  // id 0 means "no collider"
+  idGeneration_.assign(1, 0);
+  freeIds_.clear();
+  dispatch_->Clear();
+  used_ = false;
+}
+
+// Once the last physics component is gone (a scene unloaded, a test's World::Reset), start
+// from a fresh Bullet world, so the same scene always simulates the same way.
+void PhysicsWorld::RenewIfEmpty() {
+  if (used_ && bodies_.empty() && colliders_.empty() && joints_.empty() && !inStep_) CreateBullet();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Joint* j : joints_) j->Teardown();
+  for (RigidBody* b : bodies_) {
+    RemoveBodyFromWorld(*b);
+    b->registered_ = false;
+  }
+  for (Collider* c : colliders_) {
+    RemoveOwnObject(*c);
+    c->registered_ = false;
+  }
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() { return bt_->world; }
+
+// ---------------------------------------------------------------- settings
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+  if (!IsFinite(g)) return;
+  gravity_ = g;
+  bt_->world.setGravity(ToBt(g));
+  for (RigidBody* b : bodies_) {
+    b->ApplyMaterialState();
+    b->body_->activate();
+  }
+}
+
+bool PhysicsWorld::GetLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (layerMasks_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::Warningf("Physics layer out of range: {} / {} (layers are 0..31)", a, b);
+    return;
+  }
+  if (GetLayerCollision(a, b) == collide) return;
+  if (collide) {
+    layerMasks_[a] |= 1u << b;
+    layerMasks_[b] |= 1u << a;
+  } else {
+    layerMasks_[a] &= ~(1u << b);
+    layerMasks_[b] &= ~(1u << a);
+  }
+  RefilterAll();
+}
+
+uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
+  return (layer >= 0 && layer < 32) ? layerMasks_[layer] : 0u;
+}
+
+void PhysicsWorld::SetLayerCollisionMasks(const std::array<uint32_t, 32>& masks) {
+  layerMasks_ = masks;
+  // Keep the matrix symmetric: a pair collides only when both rows allow it.
+  for (int a = 0; a < 32; ++a)
+    for (int b = 0; b < 32; ++b)
+      if (!((masks[a] >> b) & 1u) || !((masks[b] >> a) & 1u)) layerMasks_[a] &= ~(1u << b);
+  RefilterAll();
+}
+
+void PhysicsWorld::SetBounceThreshold(float v) {
+  if (!std::isfinite(v) || v < 0) return;
+  bounceThreshold_ = v;
+  bt_->world.getSolverInfo().m_restitutionVelocityThreshold = v;
+}
+
+// Filters are read when Bullet pairs objects, so changed layers take effect by re-adding.
+void PhysicsWorld::RefilterAll() {
+  for (RigidBody* b : bodies_) b->layer_ = -1;
+  for (Collider* c : colliders_) c->layer_ = -1;
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::AddBody(RigidBody& b) {
+  if (b.registered_) return;
+  used_ = true;
+  b.registered_ = true;
+  b.dirty_ = true;
+  b.layer_ = -1;
+  bodies_.push_back(&b);
+  // Colliders below may now belong to it.
+  std::vector<Collider*> below;
+  b.gameObject()->GetComponentsInChildren(below, true);
+  for (Collider* c : below) c->attachDirty_ = true;
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::RemoveBody(RigidBody& b) {
+  if (!b.registered_) return;
+  for (Joint* j : joints_)
+    if (j->Uses(&b)) j->Teardown();
+  RemoveBodyFromWorld(b);
+  b.registered_ = false;
+  std::erase(bodies_, &b);
+  std::erase(bodyQueue_, &b);
+  for (Collider* c : colliders_) {
+    if (c->body_ == &b) {
+      c->body_ = nullptr;
+      c->attachDirty_ = true;
+    }
+  }
+  b.colliders_.clear();
+  structureDirty_ = true;
+  RenewIfEmpty();
+}
+
+void PhysicsWorld::QueueBody(RigidBody& b) {
+  b.dirty_ = true;
+  if (!b.registered_) return;
+  // A changed shape must never be seen by Bullet half-built: take the body out now.
+  if (!inStep_) RemoveBodyFromWorld(b);
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c.registered_) return;
+  used_ = true;
+  c.registered_ = true;
+  uint32_t slot;
+  if (!freeIds_.empty()) {
+    slot = freeIds_.back();
+    freeIds_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(idTable_.size());
+    idTable_.push_back(nullptr);
+    idGeneration_.push_back(0);
+  }
+  idTable_[slot] = &c;
+  c.id_ = slot | (static_cast<uint32_t>(idGeneration_[slot] & 0x7FF) << kSlotBits);
+  c.attachDirty_ = true;
+  c.layer_ = -1;
+  c.body_ = nullptr;
+  colliders_.push_back(&c);
+  structureDirty_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  if (!c.registered_) return;
+  if (RigidBody* b = c.body_) {
+    const bool wasPart = std::find(b->colliders_.begin(), b->colliders_.end(), &c) != b->colliders_.end();
+    if (wasPart) {
+      std::erase(b->colliders_, &c);
+      QueueBody(*b);
+    }
+  }
+  RemoveOwnObject(c);
+  c.object_.reset();
+  c.body_ = nullptr;
+  c.registered_ = false;
+  const uint32_t slot = c.id_ & kSlotMask;
+  if (slot < idTable_.size() && idTable_[slot] == &c) {
+    idTable_[slot] = nullptr;
+    idGeneration_[slot]++;
+    freeIds_.push_back(slot);
+  }
+  c.id_ = 0;
+  std::erase(colliders_, &c);
+  RenewIfEmpty();
+}
+
+void PhysicsWorld::AddJoint(Joint& j) {
+  used_ = true;
+  if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end()) joints_.push_back(&j);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& j) {
+  j.Teardown();
+  std::erase(joints_, &j);
+  RenewIfEmpty();
+}
+
+Collider* PhysicsWorld::ColliderFromId(int id) const {
+  if (id <= 0) return nullptr;
+  const uint32_t u = static_cast<uint32_t>(id);
+  const uint32_t slot = u & kSlotMask;
+  if (slot >= idTable_.size()) return nullptr;
+  Collider* c = idTable_[slot];
+  return (c && c->id_ == u) ? c : nullptr;
+}
+
+RigidBody* PhysicsWorld::BodyOf(const btCollisionObject* o) {
+  if (!o || o->getUserIndex() != 1) return nullptr;
+  return static_cast<RigidBody*>(o->getUserPointer());
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, const btCollisionShape* leaf) const {
+  if (leaf && leaf->getUserPointer()) return static_cast<Collider*>(leaf->getUserPointer());
+  if (!o) return nullptr;
+  if (o->getUserIndex() == 2) return static_cast<Collider*>(o->getUserPointer());
+  if (RigidBody* b = BodyOf(o); b && !b->colliders_.empty()) return b->colliders_.front();
+  return nullptr;
+}
+
+void PhysicsWorld::OnObjectDestroyed(GameObject&) {}
+
+void PhysicsWorld::OnComponentDestroyed(Component& c) {
+  // Normally OnDisable has removed it already; this covers components never enabled.
+  if (auto* b = dynamic_cast<RigidBody*>(&c)) RemoveBody(*b);
+  else if (auto* col = dynamic_cast<Collider*>(&c)) RemoveCollider(*col);
+  else if (auto* j = dynamic_cast<Joint*>(&c)) RemoveJoint(*j);
+}
+
+// ---------------------------------------------------------------- Bullet objects
+
+void PhysicsWorld::RemoveBodyFromWorld(RigidBody& b) {
+  if (!b.inWorld_) return;
+  bt_->world.removeRigidBody(b.body_.get());
+  b.inWorld_ = false;
+}
+
+void PhysicsWorld::AddBodyToWorld(RigidBody& b) {
+  if (b.inWorld_) return;
+  const int layer = std::clamp(b.gameObject()->layer(), 0, 31);
+  b.layer_ = b.gameObject()->layer();
+  const int group = static_cast<int>(1u << layer);
+  const int mask = b.detectCollisions_ ? static_cast<int>(layerMasks_[layer]) : 0;
+  bt_->world.addRigidBody(b.body_.get(), group, mask);
+  b.inWorld_ = true;
+}
+
+void PhysicsWorld::RemoveOwnObject(Collider& c) {
+  if (!c.objectInWorld_) return;
+  bt_->world.removeCollisionObject(c.object_.get());
+  c.objectInWorld_ = false;
+}
+
+// Static scenery and triggers: a collision object of the collider's own.
+void PhysicsWorld::PlaceOwnObject(Collider& c) {
+  RemoveOwnObject(c);
+  const Collider::Built& built = c.EnsureShape(false);
+  if (!c.object_) c.object_ = std::make_unique<btCollisionObject>();
+  btCollisionObject* o = c.object_.get();
+  o->setCollisionShape(built.shape);
+  o->setUserPointer(&c);
+  o->setUserIndex(2);
+  o->setWorldTransform(ToBt(c.WorldCenter(), c.WorldShapeRotation()));
+  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (c.body_) {
+    // Rides on a body: kinematic, so it is tested against scenery too and never sleeps.
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    o->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+  }
+  o->setCollisionFlags(flags);
+  o->setFriction(c.material_.dynamicFriction);
+  o->setRestitution(c.material_.bounciness);
+  const int layer = std::clamp(c.gameObject()->layer(), 0, 31);
+  c.layer_ = c.gameObject()->layer();
+  bt_->world.addCollisionObject(o, static_cast<int>(1u << layer), static_cast<int>(layerMasks_[layer]));
+  c.objectInWorld_ = true;
+  c.stamp_ = c.transform().changeStamp();
+  c.ReleaseRetired();
+}
+
+void PhysicsWorld::AttachCollider(Collider& c) {
+  RigidBody* body = nullptr;
+  for (GameObject* o = c.gameObject(); o && !body; o = o->parent()) {
+    for (auto& comp : o->components()) {
+      auto* b = dynamic_cast<RigidBody*>(comp.get());
+      if (b && b->registered_) {
+        body = b;
+        break;
+      }
+    }
+  }
+  if (c.body_ && c.body_ != body) {
+    if (std::find(c.body_->colliders_.begin(), c.body_->colliders_.end(), &c) != c.body_->colliders_.end()) {
+      std::erase(c.body_->colliders_, &c);
+      QueueBody(*c.body_);
+    }
+  }
+  c.body_ = body;
+  c.parentSnapshot_ = c.gameObject()->parent();
+  c.attachDirty_ = false;
+  const bool part = body && !c.isTrigger_;
+  if (body) {
+    auto& list = body->colliders_;
+    const bool listed = std::find(list.begin(), list.end(), &c) != list.end();
+    if (part && !listed) {
+      list.push_back(&c);
+      QueueBody(*body);
+    } else if (!part && listed) {
+      std::erase(list, &c);
+      QueueBody(*body);
+    }
+  }
+  if (part) {
+    RemoveOwnObject(c);
+  } else {
+    PlaceOwnObject(c);
+  }
+}
+
+void PhysicsWorld::SyncCollider(Collider& c) {
+  if (c.gameObject()->parent() != c.parentSnapshot_) c.attachDirty_ = true;
+  if (c.attachDirty_) {
+    AttachCollider(c);
+    return;
+  }
+  const bool part = c.body_ && !c.isTrigger_;
+  if (part) {
+    if (c.shapeDirty_ || c.ContentChanged()) QueueBody(*c.body_);
+    return;
+  }
+  if (c.shapeDirty_ || c.ContentChanged() || c.gameObject()->layer() != c.layer_ || !c.objectInWorld_) {
+    PlaceOwnObject(c);
+    return;
+  }
+  if (c.transform().changeStamp() != c.stamp_) {
+    if (c.transform().lossyScale() != c.builtScale_) {
+      c.MarkShapeDirty();
+      PlaceOwnObject(c);
+      return;
+    }
+    c.object_->setWorldTransform(ToBt(c.WorldCenter(), c.WorldShapeRotation()));
+    bt_->world.updateSingleAabb(c.object_.get());
+    c.stamp_ = c.transform().changeStamp();
+  }
+}
+
+// Gathers the body's colliders into one shape around the centre of mass, with mass and
+// inertia shared out by volume. Velocities are kept, so a re-meshed body moves on unchanged.
+void PhysicsWorld::RebuildBody(RigidBody& b) {
+  RemoveBodyFromWorld(b);
+  btRigidBody* rb = b.body_.get();
+  const Transform& t = b.transform();
+  const Vector3 pos = t.position();
+  const Quaternion rot = t.rotation();
+  const Quaternion invRot = glm::inverse(rot);
+  const bool convex = !b.isKinematic_;
+
+  struct Child {
+    btCollisionShape* shape;
+    Vector3 pos;
+    Quaternion rot;
+    float volume;
+  };
+  std::vector<Child> children;
+  children.reserve(b.colliders_.size());
+  float totalVolume = 0;
+  for (Collider* c : b.colliders_) {
+    const Collider::Built& built = c->EnsureShape(convex);
+    const Transform& ct = c->transform();
+    Child ch;
+    ch.shape = built.shape;
+    ch.pos = invRot * (ct.position() + ct.rotation() * built.offset - pos);
+    ch.rot = glm::normalize(invRot * ct.rotation() * built.rotation);
+    ch.volume = built.volume;
+    totalVolume += ch.volume;
+    children.push_back(ch);
+  }
+
+  Vector3 com(0);
+  if (b.customCenterOfMass_) {
+    com = b.centerOfMass_;
+  } else if (!children.empty()) {
+    if (totalVolume > 0) {
+      for (auto& ch : children) com += ch.pos * (ch.volume / totalVolume);
+    } else {
+      for (auto& ch : children) com += ch.pos / static_cast<float>(children.size());
+    }
+    b.centerOfMass_ = com;
+  }
+
+  // Keep the motion of the object: the new centre moves with the old one's velocity field.
+  const Vector3 oldComWorld = FromBt(rb->getCenterOfMassPosition());
+  const Vector3 newComWorld = pos + rot * com;
+  btVector3 linVel = rb->getLinearVelocity();
+  const btVector3 angVel = rb->getAngularVelocity();
+  if (b.generation_ > 0) linVel += angVel.cross(ToBt(newComWorld - oldComWorld));
+
+  btCollisionShape* shape = b.emptyShape_.get();
+  const bool single = children.size() == 1 && glm::length(children[0].pos - com) < 1e-6f &&
+                      std::abs(std::abs(children[0].rot.w) - 1.0f) < 1e-6f;
+  if (single) {
+    shape = children[0].shape;
+    b.compound_.reset();
+  } else if (!children.empty()) {
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(children.size()));
+    for (auto& ch : children) compound->addChildShape(ToBt(ch.pos - com, ch.rot), ch.shape);
+    b.compound_ = std::move(compound);
+    shape = b.compound_.get();
+  } else {
+    b.compound_.reset();
+  }
+  rb->setCollisionShape(shape);
+
+  // Inertia: each child's own about its centre, turned into the body frame, plus its offset.
+  Vector3 inertia(0);
+  if (children.empty()) {
+    inertia = Vector3(0.1f * b.mass_);
+  } else {
+    for (auto& ch : children) {
+      const float m = totalVolume > 0 ? b.mass_ * ch.volume / totalVolume : b.mass_ / children.size();
+      btVector3 li(0, 0, 0);
+      ch.shape->calculateLocalInertia(m, li);
+      const glm::mat3 r = glm::mat3_cast(ch.rot);
+      const glm::mat3 local = r * glm::mat3(glm::vec3(li.x(), 0, 0), glm::vec3(0, li.y(), 0), glm::vec3(0, 0, li.z())) *
+                              glm::transpose(r);
+      const Vector3 d = ch.pos - com;
+      inertia += Vector3(local[0][0], local[1][1], local[2][2]) +
+                 m * Vector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y);
+    }
+    inertia = glm::max(inertia, Vector3(1e-6f));
+  }
+  b.inertia_ = inertia;
+
+  int flags = rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (b.isKinematic_) {
+    rb->setMassProps(0, btVector3(0, 0, 0));
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb->setCollisionFlags(flags);
+    rb->forceActivationState(DISABLE_DEACTIVATION);
+    linVel = btVector3(0, 0, 0);
+  } else {
+    rb->setMassProps(b.mass_, ToBt(inertia));
+    flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb->setCollisionFlags(flags);
+    if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
+  }
+  rb->updateInertiaTensor();
+
+  // Continuous detection sweeps a sphere inside the body once it moves more than half its size.
+  if (b.collisionMode_ != CollisionDetectionMode::Discrete && !children.empty()) {
+    btVector3 mn, mx;
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 ext = (mx - mn) * 0.5f;
+    const float r = std::max(0.005f, std::min({ext.x(), ext.y(), ext.z()}));
+    rb->setCcdMotionThreshold(r * 0.5f);
+    rb->setCcdSweptSphereRadius(r * 0.8f);
+  } else {
+    rb->setCcdMotionThreshold(0);
+    rb->setCcdSweptSphereRadius(0);
+  }
+
+  const btTransform comPose = ToBt(newComWorld, rot);
+  rb->setCenterOfMassTransform(comPose);
+  rb->setLinearVelocity(linVel);
+  rb->setAngularVelocity(b.isKinematic_ ? btVector3(0, 0, 0) : angVel);
+  if (glm::length(com - b.comOffset_) > 1e-6f || b.generation_ == 0) b.generation_++;
+  b.comOffset_ = com;
+  b.appliedDampingDt_ = 0;
+  b.ApplyMaterialState();
+  b.lastFinitePosition_ = pos;
+  b.lastFiniteRotation_ = rot;
+  b.prevPosition_ = b.currPosition_ = pos;
+  b.prevRotation_ = b.currRotation_ = rot;
+  b.dirty_ = false;
+  AddBodyToWorld(b);
+  b.stamp_ = t.changeStamp();
+  for (Collider* c : b.colliders_) c->ReleaseRetired();
+  rb->activate(true);
+}
+
+void PhysicsWorld::Sync() {
+  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  structureDirty_ = false;
+
+  SortBodies();
+  // Undo our own interpolated writes before anything compares poses.
+  WritePoses(Pass::Restore);
+  for (RigidBody* b : bodies_) {
+    Transform& t = b->transform();
+    if (b->gameObject()->layer() != b->layer_ && b->inWorld_) {
+      RemoveBodyFromWorld(*b);
+    }
+    if (!b->dirty_ && t.changeStamp() != b->stamp_) {
+      // Moved by game code. A new scale means new shapes; else a teleport.
+      for (Collider* c : b->colliders_)
+        if (c->transform().lossyScale() != c->builtScale_) b->dirty_ = true;
+      if (!b->dirty_) {
+        const btTransform pose = ToBt(t.position() + t.rotation() * b->comOffset_, t.rotation());
+        btRigidBody* rb = b->body_.get();
+        if (b->isKinematic_) {
+          rb->setWorldTransform(pose);  // swept from the last pose: it pushes what it meets
+        } else {
+          rb->setCenterOfMassTransform(pose);
+          rb->activate(true);
+        }
+        if (b->inWorld_) bt_->world.updateSingleAabb(rb);
+        b->currPosition_ = b->prevPosition_ = t.position();
+        b->currRotation_ = b->prevRotation_ = t.rotation();
+        b->stamp_ = t.changeStamp();
+      }
+    }
+    if (b->dirty_) RebuildBody(*b);
+    if (!b->inWorld_) AddBodyToWorld(*b);
+    if (b->hasMoveTarget_) {
+      b->hasMoveTarget_ = false;
+      b->movedThisStep_ = true;
+      b->body_->setWorldTransform(ToBt(b->movePosition_ + b->moveRotation_ * b->comOffset_, b->moveRotation_));
+    }
+  }
+  bodyQueue_.clear();
+  for (Joint* j : joints_) j->Prepare(lastDt_);
+}
+
+// ---------------------------------------------------------------- stepping
+
+void PhysicsWorld::PreTick(btDynamicsWorld* world, float dt) {
+  auto* self = static_cast<PhysicsWorld*>(world->getWorldUserInfo());
+  self->SolveJoints(dt);
+}
+
+void PhysicsWorld::SolveJoints(float dt) {
+  for (Joint* j : joints_) j->Solve(dt);
+}
+
+namespace {
+double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void PhysicsWorld::FixedStep(float dt) {
+  if (dt <= 0) return;
+  const double t0 = NowMs();
+  inStep_ = true;
+  lastDt_ = dt;
+  Sync();
+  for (RigidBody* b : bodies_) {
+    btRigidBody* rb = b->body_.get();
+    if (b->ApplyMaterialState(), !b->isKinematic_ && rb->isActive()) {
+      const btVector3 w = rb->getAngularVelocity();
+      const float len = w.length();
+      if (len > b->maxAngularVelocity_ && len > 0) rb->setAngularVelocity(w * (b->maxAngularVelocity_ / len));
+    }
+    b->preStepVelocity_ = FromBt(rb->getLinearVelocity());
+    b->preStepAngular_ = FromBt(rb->getAngularVelocity());
+    b->preStepCom_ = FromBt(rb->getCenterOfMassPosition());
+  }
+  const double t1 = NowMs();
+  bt_->world.stepSimulation(dt, 0, dt);
+  const double t2 = NowMs();
+  WriteBack(dt);
+  ++stepCount_;
+  dispatch_->Collect(bt_->dispatcher, contactOffset_);
+  inStep_ = false;
+  CheckJoints(dt);
+  dispatch_->Deliver();
+  stats_.bulletMs += t2 - t1;
+  stats_.totalMs += NowMs() - t0;
+  stats_.steps++;
+}
+
+void PhysicsWorld::WriteBack(float) {
+  for (RigidBody* b : bodies_) {
+    if (!b->inWorld_) continue;
+    btRigidBody* rb = b->body_.get();
+    b->prevPosition_ = b->currPosition_;
+    b->prevRotation_ = b->currRotation_;
+    b->poseChanged_ = false;
+    if (b->isKinematic_) {
+      // A kinematic body moves only by MovePosition / MoveRotation or its transform.
+      if (b->movedThisStep_) {
+        b->movedThisStep_ = false;
+        const btTransform& pose = rb->getWorldTransform();
+        b->currRotation_ = glm::normalize(FromBt(pose.getRotation()));
+        b->currPosition_ = FromBt(pose.getOrigin()) - b->currRotation_ * b->comOffset_;
+        b->poseChanged_ = true;
+      }
+      continue;
+    }
+    if (rb->getActivationState() == ISLAND_SLEEPING) continue;
+    const btTransform& pose = rb->getWorldTransform();
+    if (!FiniteTransform(pose) || !FiniteVector(rb->getLinearVelocity()) || !FiniteVector(rb->getAngularVelocity())) {
+      if (!b->warnedNonFiniteStep_) {
+        Log::Warningf("RigidBody on '{}' became non-finite; stopped at its last finite pose", b->gameObject()->name());
+        b->warnedNonFiniteStep_ = true;
+      }
+      rb->setCenterOfMassTransform(
+          ToBt(b->lastFinitePosition_ + b->lastFiniteRotation_ * b->comOffset_, b->lastFiniteRotation_));
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+      rb->setAngularVelocity(btVector3(0, 0, 0));
+      rb->clearForces();
+      b->currPosition_ = b->lastFinitePosition_;
+      b->currRotation_ = b->lastFiniteRotation_;
+    } else {
+      const Quaternion r = glm::normalize(FromBt(pose.getRotation()));
+      b->currRotation_ = r;
+      b->currPosition_ = FromBt(pose.getOrigin()) - r * b->comOffset_;
+      b->lastFinitePosition_ = b->currPosition_;
+      b->lastFiniteRotation_ = b->currRotation_;
+    }
+    b->poseChanged_ = true;
+  }
+  WritePoses(Pass::Simulated);
+}
+
+void PhysicsWorld::SortBodies() {
+  auto depth = [](RigidBody* b) {
+    int d = 0;
+    for (GameObject* o = b->gameObject()->parent(); o; o = o->parent()) ++d;
+    return d;
+  };
+  bool sorted = true;
+  int prev = -1;
+  for (RigidBody* b : bodies_) {
+    b->depth_ = depth(b);
+    if (b->depth_ < prev) sorted = false;
+    prev = b->depth_;
+  }
+  if (!sorted)
+    std::stable_sort(bodies_.begin(), bodies_.end(), [](RigidBody* a, RigidBody* b) { return a->depth_ < b->depth_; });
+}
+
+// Writing a body's pose moves the transforms of everything below it, bodies included. So
+// poses are written parents first, a body moved only by its parent's write gets its own pose
+// back, and the stamps of all bodies game code has not touched are taken afterwards.
+void PhysicsWorld::WritePoses(Pass pass) {
+  const float dt = lastDt_ > 0 ? lastDt_ : Time::fixedDeltaTime;
+  const float alpha = std::clamp(static_cast<float>((Time::time() - Time::fixedTime()) / dt), 0.0f, 1.0f);
+  const size_t n = bodies_.size();
+  clean_.assign(n, 0);
+  before_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    RigidBody* b = bodies_[i];
+    const uint64_t st = b->transform().changeStamp();
+    before_[i] = st;
+    clean_[i] = b->inWorld_ && (st == b->stamp_ || (b->interpStamp_ != ~0ull && st == b->interpStamp_));
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!clean_[i]) continue;
+    RigidBody* b = bodies_[i];
+    Transform& t = b->transform();
+    const bool interpolating = b->interpolation_ != RigidbodyInterpolation::None && !b->isKinematic_;
+    bool write = false;
+    Vector3 p = b->currPosition_;
+    Quaternion r = b->currRotation_;
+    switch (pass) {
+      case Pass::Simulated: write = b->poseChanged_; break;
+      case Pass::Restore: write = b->interpStamp_ != ~0ull && before_[i] == b->interpStamp_; break;
+      case Pass::Interpolate:
+        if (interpolating) {
+          write = true;
+          if (b->interpolation_ == RigidbodyInterpolation::Interpolate) {
+            p = b->prevPosition_ + (b->currPosition_ - b->prevPosition_) * alpha;
+            r = glm::slerp(b->prevRotation_, b->currRotation_, alpha);
+          } else {
+            p = b->currPosition_ + FromBt(b->body_->getLinearVelocity()) * (alpha * dt);
+          }
+        }
+        break;
+    }
+    // Moved only because an ancestor was just written: put it back where physics has it.
+    if (write || t.changeStamp() != before_[i]) t.SetPositionAndRotation(p, r);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!clean_[i]) continue;
+    RigidBody* b = bodies_[i];
+    const uint64_t st = b->transform().changeStamp();
+    const bool interpolated = pass == Pass::Interpolate && b->interpolation_ != RigidbodyInterpolation::None &&
+                              !b->isKinematic_;
+    if (interpolated) {
+      b->interpStamp_ = st;
+    } else {
+      b->stamp_ = st;
+      b->interpStamp_ = ~0ull;
+    }
+  }
+}
+
+void PhysicsWorld::CheckJoints(float dt) {
+  std::vector<std::pair<Ref<Joint>, float>> broken;
+  for (Joint* j : joints_) {
+    if (j->CheckBreak(dt)) broken.emplace_back(Ref<Joint>(j), j->currentForce());
+  }
+  for (auto& [ref, force] : broken) {
+    Joint* j = ref.Get();
+    if (!j) continue;
+    j->Teardown();
+    std::vector<Ref<Component>> listeners;
+    for (auto& c : j->gameObject()->components())
+      if (dynamic_cast<JointBreakListener*>(c.get())) listeners.emplace_back(c.get());
+    for (auto& l : listeners) {
+      Component* c = l.Get();
+      if (!c || c->isPendingDestroy() || !ref.Get()) continue;
+      try {
+        dynamic_cast<JointBreakListener*>(c)->OnJointBreak(force, *j);
+      } catch (const std::exception& e) {
+        Log::Errorf("{}.OnJointBreak failed: {}", c->TypeName(), e.what());
+      }
+    }
+    if (Joint* still = ref.Get()) World::Destroy(still);
+  }
+}
+
+// ---------------------------------------------------------------- interpolation
+
+void PhysicsWorld::EarlyUpdate() {
+  // Game code sees the simulated poses, not the blended ones shown last frame.
+  WritePoses(Pass::Restore);
+}
+
+void PhysicsWorld::PreLateUpdate() { WritePoses(Pass::Interpolate); }
+
+}  // namespace Engine
