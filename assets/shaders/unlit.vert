@@ -1,0 +1,16 @@
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec4 a_Color;
+layout(location = 3) in vec2 a_UV;
+
+uniform mat4 u_Model;
+uniform mat4 u_ViewProj;
+uniform vec4 _Color;
+
+out vec4 v_Color;
+out vec2 v_UV;
+
+void main() {
+  v_Color = a_Color * _Color;
+  v_UV = a_UV;
+  gl_Position = u_ViewProj * u_Model * vec4(a_Position, 1.0);
+}
