@@ -1,0 +1,33 @@
+#include "engine/ui/UiPointerArea.h"
+
+#include "engine/ui/UiDrawContext.h"
+
+namespace Engine {
+
+bool UiPointerArea::Draw(UiDrawContext& ctx, const UiRect& rect) {
+  const ImVec2 tl = ctx.TopLeft(rect), br = ctx.BottomRight(rect);
+  const bool enabled = interactable && ctx.interactable;
+  ImGui::SetCursorScreenPos(tl);
+  ImGui::BeginDisabled(!enabled);
+  ImGui::InvisibleButton("##area", ImVec2(br.x - tl.x, br.y - tl.y));
+  const bool activated = ImGui::IsItemActivated(), active = ImGui::IsItemActive(), released = ImGui::IsItemDeactivated();
+  ImGui::EndDisabled();
+  const Vector2 p = ctx.FromIm(ImGui::GetIO().MousePos);
+  if (activated) {
+    pressed_ = true;
+    press_ = last_ = p;
+    onPointerDown.Invoke(UiPointerEvent{p, {0, 0}, press_});
+  } else if (active && pressed_ && p != last_) {
+    onDrag.Invoke(UiPointerEvent{p, p - last_, press_});
+    last_ = p;
+  }
+  if (released && pressed_) {
+    pressed_ = false;
+    onPointerUp.Invoke(UiPointerEvent{p, p - last_, press_});
+  }
+  return true;
+}
+
+ORVIK_REGISTER_COMPONENT(UiPointerArea)
+
+}  // namespace Engine

@@ -1,0 +1,13 @@
+#include "engine/ui/UiSprite.h"
+
+namespace Engine {
+
+Texture* UiSprite::Get() {
+  if (!texture && !path.empty() && failed_ != path) {
+    texture = Texture::Load(path);  // logs when the file cannot be read
+    if (!texture) failed_ = path;
+  }
+  return texture.get();
+}
+
+}  // namespace Engine
