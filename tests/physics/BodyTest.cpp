@@ -30,6 +30,33 @@ TEST_F(PhysicsTest, GravityOffAndSceneGravity) {
   EXPECT_NEAR(pushed->velocity().y, 0.0f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, DragSlowsByOneOverOnePlusDragTimesStep) {
+  RigidBody* rb = Ball("Ball", Vector3(0));
+  rb->SetUseGravity(false);
+  rb->SetDrag(1.0f);
+  rb->SetAngularDrag(2.0f);
+  rb->SetVelocity(Vector3(10, 0, 0));
+  rb->SetAngularVelocity(Vector3(0, 5, 0));
+  Seconds(1.0f);
+  EXPECT_NEAR(rb->velocity().x, 10.0f * std::pow(1.0f / 1.02f, 50.0f), 0.02f);
+  EXPECT_NEAR(rb->angularVelocity().y, 5.0f * std::pow(1.0f / 1.04f, 50.0f), 0.02f);
+}
+
+TEST_F(PhysicsTest, RestingBodyFallsAsleepAndForcesWakeIt) {
+  Floor();
+  RigidBody* rb = DynamicBox("Box", Vector3(0, 0.5f, 0));
+  Seconds(4.0f);
+  EXPECT_TRUE(rb->IsSleeping());
+  rb->AddForce(Vector3(0, 5, 0), ForceMode::VelocityChange);
+  EXPECT_FALSE(rb->IsSleeping());
+  Steps(5);
+  EXPECT_GT(rb->transform().position().y, 0.9f);
+  rb->Sleep();
+  EXPECT_TRUE(rb->IsSleeping());
+  rb->WakeUp();
+  EXPECT_FALSE(rb->IsSleeping());
+}
+
 struct ForceModeCase {
   ForceMode mode;
   float expectedDeltaV;  // for an argument of 10 on a 2 kg body over one 0.02 s step
@@ -52,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                          ::testing::Values(ForceModeCase{ForceMode::Force, 10.0f / 2.0f * 0.02f},
                                            ForceModeCase{ForceMode::Acceleration, 10.0f * 0.02f},
                                            ForceModeCase{ForceMode::Impulse, 10.0f / 2.0f},
-                                           ForceModeCase{ForceMode::VelocityChange, 10.0f}));
+                                           ForceModeCase{ForceMode::VelocityChange, 10.0f}),
+                         [](const auto& info) { return std::string(FieldCodec<ForceMode>::Write(info.param.mode)); });
 
 TEST_F(PhysicsTest, ForceAtPositionSpinsTheBody) {
   RigidBody* rb = DynamicBox("Box", Vector3(0, 10, 0));
@@ -113,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(Axes, FreezeTest,
                          ::testing::Values(FreezeCase{RigidbodyConstraints::None, true, true},
                                            FreezeCase{RigidbodyConstraints::FreezePositionY, false, true},
                                            FreezeCase{RigidbodyConstraints::FreezeRotationZ, true, false},
-                                           FreezeCase{RigidbodyConstraints::FreezeAll, false, false}));
+                                           FreezeCase{RigidbodyConstraints::FreezeAll, false, false}),
+                         [](const auto& info) {
+                           return std::string(FieldCodec<RigidbodyConstraints>::Write(info.param.constraints));
+                         });
 
 TEST_F(PhysicsTest, KinematicBodyPushesDynamicOne) {
   Floor();
@@ -175,7 +206,10 @@ TEST_P(ContinuousTest, FastSmallBodyAgainstThinWall) {
 INSTANTIATE_TEST_SUITE_P(Modes, ContinuousTest,
                          ::testing::Values(CcdCase{CollisionDetectionMode::Discrete, true},
                                            CcdCase{CollisionDetectionMode::Continuous, false},
-                                           CcdCase{CollisionDetectionMode::ContinuousDynamic, false}));
+                                           CcdCase{CollisionDetectionMode::ContinuousDynamic, false}),
+                         [](const auto& info) {
+                           return std::string(FieldCodec<CollisionDetectionMode>::Write(info.param.mode));
+                         });
 
 TEST_F(PhysicsTest, NonFiniteBodyStopsAtItsLastFinitePose) {
   LogCapture log;

@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/SpringJoint.h"
 
 namespace PhysicsTests {
@@ -35,6 +36,27 @@ TEST_F(PhysicsTest, TemplatesBuildPhysicsComponentsFromJson) {
   // The box sits 1 m above the object's origin: the centre of mass follows it.
   EXPECT_NEAR(rb->centerOfMass().y, 1.0f, 1e-5f);
   EXPECT_NEAR(rb->worldCenterOfMass().y, 6.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, SceneSettingsSetGravityAndTheMatrix) {
+  Layers::SetName(12, "Item");
+  const auto ok = Physics::ApplySceneSettings(Json::parse(
+      R"({"gravity": [0, -5, 0], "bounceThreshold": 1, "ignoreLayerCollisions": [["Item", 8], [3, 3]]})"));
+  EXPECT_EQ(ok, std::nullopt);
+  EXPECT_EQ(Physics::gravity(), Vector3(0, -5, 0));
+  EXPECT_FALSE(Physics::GetLayerCollision(8, 12));
+  EXPECT_FALSE(Physics::GetLayerCollision(3, 3));
+  EXPECT_TRUE(Physics::GetLayerCollision(12, 12));
+  EXPECT_EQ(Physics::GetLayerCollisionMask(12), ~(1u << 8));
+
+  EXPECT_EQ(Physics::ApplySceneSettings(Json::parse(R"({"ignoreLayerCollisions": [["Nowhere", 1]]})")),
+            "physics \"ignoreLayerCollisions\" entry 0 must be two layers (0..31 or layer names)");
+  EXPECT_EQ(Physics::ApplySceneSettings(Json::parse(R"({"gravity": [0, 1]})")), "physics \"gravity\" must be [x, y, z]");
+  EXPECT_EQ(Physics::ApplySceneSettings(Json::parse(R"({"gravty": [0, 1, 0]})")),
+            "physics settings: unknown key \"gravty\"");
+  // Every call starts from the defaults.
+  EXPECT_EQ(Physics::gravity(), Vector3(0, -9.81f, 0));
+  EXPECT_TRUE(Physics::GetLayerCollision(8, 12));
 }
 
 }  // namespace PhysicsTests

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "Middle"},
                       MaskCase{1u << 4, QueryTriggerInteraction::Ignore, Physics::Infinity, "Far"},
                       MaskCase{1u << 4, QueryTriggerInteraction::Ignore, 10.0f, nullptr},
-                      MaskCase{1u << 3, QueryTriggerInteraction::Collide, Physics::Infinity, nullptr}));
+                      MaskCase{1u << 3, QueryTriggerInteraction::Collide, Physics::Infinity, nullptr}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + (info.param.expected ? info.param.expected : "None"); });
 
 TEST_F(RayTest, RaycastAllReturnsEveryHitNearestFirst) {
   auto hits = Physics::RaycastAll(Vector3(0), Vector3(1, 0, 0), Physics::Infinity, Physics::AllLayers,

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Layers.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsConvert.h"
@@ -141,6 +145,57 @@ void Physics::ResetSettings() {
   SetBounceThreshold(2.0f);
   queriesHitTriggers = true;
   ignoreRaycastLayer_ = 2;
+}
+
+namespace {
+std::optional<int> ReadLayer(const nlohmann::json& v) {
+  if (v.is_number_integer()) {
+    const int l = v.get<int>();
+    if (l >= 0 && l < 32) return l;
+    return std::nullopt;
+  }
+  if (v.is_string()) {
+    const int l = Layers::NameToLayer(v.get<std::string>());
+    if (l >= 0) return l;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> Physics::ApplySceneSettings(const nlohmann::json& s) {
+  ResetSettings();
+  if (s.is_null()) return std::nullopt;
+  if (!s.is_object()) return "physics settings must be an object";
+  for (auto& [key, v] : s.items()) {
+    if (key == "gravity") {
+      if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        return "physics \"gravity\" must be [x, y, z]";
+      SetGravity(Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+    } else if (key == "bounceThreshold") {
+      if (!v.is_number() || v.get<float>() < 0) return "physics \"bounceThreshold\" must be a speed of 0 or more";
+      SetBounceThreshold(v.get<float>());
+    } else if (key == "queriesHitTriggers") {
+      if (!v.is_boolean()) return "physics \"queriesHitTriggers\" must be true or false";
+      queriesHitTriggers = v.get<bool>();
+    } else if (key == "ignoreLayerCollisions") {
+      if (!v.is_array()) return "physics \"ignoreLayerCollisions\" must be a list of layer pairs";
+      for (size_t i = 0; i < v.size(); ++i) {
+        const auto& pair = v[i];
+        std::optional<int> a, b;
+        if (pair.is_array() && pair.size() == 2) {
+          a = ReadLayer(pair[0]);
+          b = ReadLayer(pair[1]);
+        }
+        if (!a || !b)
+          return "physics \"ignoreLayerCollisions\" entry " + std::to_string(i) +
+                 " must be two layers (0..31 or layer names)";
+        SetLayerCollision(*a, *b, false);
+      }
+    } else {
+      return "physics settings: unknown key \"" + key + "\"";
+    }
+  }
+  return std::nullopt;
 }
 
 void Physics::SyncTransforms() { PhysicsWorld::Get().Sync(); }

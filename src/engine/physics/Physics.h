@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -42,6 +46,12 @@ class Physics {
   static void SetBounceThreshold(float speed);
   // Puts back gravity, the matrix, the bounce threshold and the query defaults.
   static void ResetSettings();
+  // A scene's physics settings, from the defaults:
+  //   {"gravity": [0, -9.81, 0], "bounceThreshold": 2, "queriesHitTriggers": true,
+  //    "ignoreLayerCollisions": [["Item", "Ragdoll_path"], [6, 8]]}
+  // Layers by number or by their registered name. Returns what is wrong, naming the key;
+  // the keys before it are applied.
+  static std::optional<std::string> ApplySceneSettings(const nlohmann::json& settings);
 
   // Nearest hit along the ray within maxDistance (Infinity: no limit). Direction need not
   // be normalised.

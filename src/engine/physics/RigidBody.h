@@ -133,6 +133,7 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class BodyBuilder;
   friend class ContactDispatcher;
   void ApplyMaterialState();  // damping, factors, gravity, flags onto the Bullet body
   bool CheckFinite(const Vector3& v, const char* what) const;
