@@ -67,6 +67,15 @@ class VoxelWorldTest : public ::testing::Test {
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) World::Get().Step(0.02f);
   }
+  // Frames until no hit, search or rebuild is in progress (the search runs on a worker, so
+  // how many frames it takes is not fixed).
+  static void Settle(VoxelObject& v, int maxFrames = 200) {
+    for (int i = 0; i < maxFrames; ++i) {
+      Frames(1);
+      if (!v.needsCollapsing && !v.activeCollapsing && v.destructionCount == 0 && !v.recalculating()) return;
+    }
+    ADD_FAILURE() << "the voxel object did not settle";
+  }
   static int CountNamed(const std::string& name) {
     int n = 0;
     World::Get().ForEachObject([&](GameObject& o) { n += o.name() == name ? 1 : 0; });
