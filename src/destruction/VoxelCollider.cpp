@@ -17,6 +17,18 @@ std::function<float*(Engine::GameObject&)> VoxelCollider::destructStrength;
 namespace {
 using Orvik::Utils::TagGame;
 
+// The nearest hit that is not on `skip` itself: a ray starting inside a collider reports that
+// collider, and a ray cast from an object is not meant to find the object.
+bool CastFrom(const Engine::Vector3& origin, const Engine::Vector3& direction, const Engine::GameObject* skip,
+              Engine::RaycastHit& out) {
+  for (const Engine::RaycastHit& h : Engine::Physics::RaycastAll(origin, direction)) {
+    if (h.gameObject == skip) continue;
+    out = h;
+    return true;
+  }
+  return false;
+}
+
 std::string Text(const Engine::Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
 
 // The strength on the object or, failing that, on its nearest ancestor that has one.
@@ -35,13 +47,12 @@ void VoxelCollider::OnTriggerEnter(Engine::Collider& other) {
   Engine::RaycastHit hit;
   if (self->CompareTag(TagGame::Ragdoll_Voxel) && o->CompareTag(TagGame::Bullet)) {
     Engine::Log::Warning("bullet target doll");
-    if (Engine::Physics::Raycast(o->transform().position(), o->transform().forward(), &hit))
-      PassBullet(*o, hit.point, hit.normal);
+    if (CastFrom(o->transform().position(), o->transform().forward(), o, hit)) PassBullet(*o, hit.point, hit.normal);
   }
   if (self->CompareTag(TagGame::Ragdoll_Voxel) && o->CompareTag(TagGame::Stabbing)) {
     Engine::Log::Warning("Stabbing target doll");
     const Engine::Vector3 from = self->transform().position();
-    if (Engine::Physics::Raycast(from, o->transform().position() - from, &hit)) {
+    if (CastFrom(from, o->transform().position() - from, self, hit)) {
       if (float* strength = StrengthInParent(o)) {
         Engine::Log::Info("Point of contact: " + Text(hit.point) + " ---- " + fmt::format("{}", *strength));
         VoxelObject* v = self->GetComponentInParent<VoxelObject>();
@@ -51,8 +62,7 @@ void VoxelCollider::OnTriggerEnter(Engine::Collider& other) {
   }
   if (self->CompareTag(TagGame::Ragdoll) && o->CompareTag(TagGame::Bullet)) {
     Engine::Log::Warning("bullet target doll aaaa");
-    if (Engine::Physics::Raycast(o->transform().position(), o->transform().forward(), &hit))
-      PassBullet(*o, hit.point, hit.normal);
+    if (CastFrom(o->transform().position(), o->transform().forward(), o, hit)) PassBullet(*o, hit.point, hit.normal);
   }
 }
 
