@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "destruction/CollapseBuilder.h"
 #include "engine/TempAssets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -71,10 +72,13 @@ class VoxelWorldTest : public ::testing::Test {
   // how many frames it takes is not fixed).
   static void Settle(VoxelObject& v, int maxFrames = 200) {
     for (int i = 0; i < maxFrames; ++i) {
+      // The frame only polls; waiting here keeps the test independent of the worker's speed.
+      if (v.collapseBuilder) v.collapseBuilder->handle.Complete();
       Frames(1);
       if (!v.needsCollapsing && !v.activeCollapsing && v.destructionCount == 0 && !v.recalculating()) return;
     }
-    ADD_FAILURE() << "the voxel object did not settle";
+    ADD_FAILURE() << "the voxel object did not settle: needs " << v.needsCollapsing << " active " << v.activeCollapsing
+                  << " hits " << v.destructionCount << " rebuilding " << v.recalculating();
   }
   static int CountNamed(const std::string& name) {
     int n = 0;
