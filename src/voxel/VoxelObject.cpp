@@ -11,6 +11,7 @@
 #include "destruction/VoxelGridQuery.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
 
@@ -103,6 +104,7 @@ void VoxelObject::QuitRecalculation() {
 }
 
 void VoxelObject::ForceJobDispose() {
+  meshStartJob_.Complete();
   if (builder) {
     builder->Dispose();
   } else if (safeBuilder) {
@@ -129,23 +131,39 @@ Engine::Routine VoxelObject::CreateVoxelMeshRoutine(Engine::Ref<Engine::MeshFilt
   } running(recalculating_);
   ++rebuildCount_;
 
+  // The builder is started on a worker from a copy of the grid: culling a 32^3 grid takes
+  // about as long as the rest of a hit, and hits may change the grid while the job runs.
+  // The copy reuses one buffer: at most one rebuild runs at a time, and a fresh 600 KB block
+  // per hit costs more in page faults than the copy itself.
+  if (!meshSnapshot_ || meshSnapshot_.use_count() > 1) meshSnapshot_ = std::make_shared<VoxelData>();
+  meshSnapshot_->Size = data.Size;
+  meshSnapshot_->Blocks.assign(data.Blocks.begin(), data.Blocks.end());
+  std::shared_ptr<const VoxelData> grid = meshSnapshot_;
+  std::function<void()> start;
+  if (generationType == GenerationType::Normal && !forceSafe) {
+    builder = std::make_unique<MeshBuilder>();
+    start = [b = builder.get(), grid, n = arrayLength, a = allocator, p = scheduleParallel] {
+      b->StartMeshDrawing(*grid, n, a, p);
+    };
+  } else if (generationType == GenerationType::Fast && !forceSafe) {
+    parallelBuilder = std::make_unique<MeshBuilderParallel>();
+    start = [b = parallelBuilder.get(), grid, n = arrayLength, a = allocator, p = scheduleParallel] {
+      b->StartMeshDrawing(*grid, n, a, p);
+    };
+  } else {
+    safeBuilder = std::make_unique<MeshBuilderSafe>();
+    start = [b = safeBuilder.get(), grid, a = allocator] { b->StartMeshDrawing(*grid, a); };
+  }
+  meshStartJob_ = Engine::JobSystem::Get().Schedule("VoxelMeshStart", std::move(start));
   auto complete = [this] {
+    if (!meshStartJob_.IsCompleted()) return false;
     if (builder) return builder->IsCompleted();
     if (parallelBuilder) return parallelBuilder->IsCompleted();
     return !safeBuilder || safeBuilder->IsCompleted();
   };
-  if (generationType == GenerationType::Normal && !forceSafe) {
-    builder = std::make_unique<MeshBuilder>();
-    builder->StartMeshDrawing(data, arrayLength, allocator, scheduleParallel);
-  } else if (generationType == GenerationType::Fast && !forceSafe) {
-    parallelBuilder = std::make_unique<MeshBuilderParallel>();
-    parallelBuilder->StartMeshDrawing(data, arrayLength, allocator, scheduleParallel);
-  } else {
-    safeBuilder = std::make_unique<MeshBuilderSafe>();
-    safeBuilder->StartMeshDrawing(data, allocator);
-  }
   for (int i = 0; i < loadingTime && !complete(); ++i) co_await Engine::NextFrame();
 
+  meshStartJob_.Complete();
   Engine::MeshPtr mesh;
   if (builder) {
     mesh = builder->GetVoxelObject(use32BitInt);

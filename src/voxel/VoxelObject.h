@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Fields.h"
 #include "engine/jobs/Allocator.h"
+#include "engine/jobs/JobHandle.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -211,6 +212,9 @@ class VoxelObject : public Engine::Component {
   void ApplyMeshToCollider(const Engine::MeshPtr& mesh);
   float MassShare(int voxels) const;
 
+  // Culling the grid for a rebuild runs on a worker too (see CreateVoxelMeshRoutine).
+  Engine::JobHandle meshStartJob_;
+  std::shared_ptr<VoxelData> meshSnapshot_;  // the grid as the running rebuild meshes it
   int recalculating_ = 0;
   int rebuildCount_ = 0;
   Engine::GameObject* modelChild_ = nullptr;
