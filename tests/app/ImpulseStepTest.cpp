@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/TempAssets.h"
+#include "engine/core/Templates.h"
 
 #include "app/ScenarioRunner.h"
 #include "app/ScenarioSteps.h"
@@ -56,6 +61,37 @@ TEST(ImpulseStep, PushesTheBodyOfTheNamedObject) {
   EXPECT_TRUE(log.Contains("Scenario step 3: impulse: no object 'nobody'"));
   EXPECT_NEAR(rb->velocity().y, 2.5f, 1e-5f);
   Engine::World::Get().Reset();
+}
+
+// The whole road: a template with a body and a collider, a scene floor, the impulse step.
+TEST(ImpulseStep, ScenarioKicksASpawnedBodyUp) {
+  Engine::Templates::ClearCache();
+  TestSupport::TempAssets assets;
+  assets.Write("templates/ball.json", R"({"name": "Ball", "components": [
+      {"type": "SphereCollider", "radius": 0.25},
+      {"type": "RigidBody", "mass": 2}]})");
+  assets.Write("scenes/Test.json", R"({"name": "Test", "objects": [
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}]})");
+  const auto file = assets.root() / "scenario.json";
+  std::ofstream(file) << R"({"scene": "Test", "duration": 1.0, "steps": [
+      {"at": 0.0, "spawn": "ball", "position": [0, 0.25, 0], "name": "b"},
+      {"at": 0.5, "impulse": {"object": "b", "value": [0, 10, 0]}},
+      {"at": 0.6, "dump": "state.json"}]})";
+  Orvik::App::ScenarioRunner::Options o;
+  o.scenarioFile = file;
+  o.outDir = assets.root() / "out";
+  ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
+  const Json dump = Json::parse(std::ifstream(o.outDir / "state.json"));
+  bool found = false;
+  for (auto& obj : dump["objects"]) {
+    if (obj["name"] != "Ball") continue;
+    found = true;
+    // Resting on the floor until 0.5 s, then 5 m/s up: about 0.4 m higher a tenth later.
+    EXPECT_GT(obj["position"][1].get<double>(), 0.55);
+    EXPECT_LT(obj["position"][1].get<double>(), 0.8);
+  }
+  EXPECT_TRUE(found);
+  Engine::Templates::ClearCache();
 }
 
 }  // namespace

@@ -22,9 +22,12 @@ SpringJoint* HangFromWorld(RigidBody* rb, const Vector3& point, float spring, fl
 TEST_F(PhysicsTest, SpringJointWithoutSpringHoldsAtMaximumDistance) {
   RigidBody* ball = Ball("Ball", Vector3(0, 9.5f, 0), 0.1f);
   HangFromWorld(ball, Vector3(0, 10, 0), 0, 0, 1.0f);
+  RigidBody* loose = Ball("Loose", Vector3(3, 9.5f, 0), 0.1f);
+  HangFromWorld(loose, Vector3(3, 10, 0), 0, 0, 1.0f)->limitWithoutSpring = false;
   Seconds(3.0f);
   EXPECT_NEAR(glm::length(ball->transform().position() - Vector3(0, 10, 0)), 1.0f, 0.01f);
   EXPECT_LT(glm::length(ball->velocity()), 0.05f);
+  EXPECT_LT(loose->transform().position().y, 0.0f);  // an inert joint lets it fall
 }
 
 struct SpringCase {

@@ -194,7 +194,6 @@ void PhysicsWorld::AddBody(RigidBody& b) {
   std::vector<Collider*> below;
   b.gameObject()->GetComponentsInChildren(below, true);
   for (Collider* c : below) c->attachDirty_ = true;
-  structureDirty_ = true;
 }
 
 void PhysicsWorld::RemoveBody(RigidBody& b) {
@@ -204,7 +203,6 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
   RemoveBodyFromWorld(b);
   b.registered_ = false;
   std::erase(bodies_, &b);
-  std::erase(bodyQueue_, &b);
   for (Collider* c : colliders_) {
     if (c->body_ == &b) {
       c->body_ = nullptr;
@@ -212,7 +210,6 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     }
   }
   b.colliders_.clear();
-  structureDirty_ = true;
   RenewIfEmpty();
 }
 
@@ -242,7 +239,6 @@ void PhysicsWorld::AddCollider(Collider& c) {
   c.layer_ = -1;
   c.body_ = nullptr;
   colliders_.push_back(&c);
-  structureDirty_ = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -442,7 +438,6 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
 
 void PhysicsWorld::Sync() {
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
-  structureDirty_ = false;
 
   SortBodies();
   // Undo our own interpolated writes before anything compares poses.
@@ -479,7 +474,6 @@ void PhysicsWorld::Sync() {
       b->body_->setWorldTransform(ToBt(b->movePosition_ + b->moveRotation_ * b->comOffset_, b->moveRotation_));
     }
   }
-  bodyQueue_.clear();
   for (Joint* j : joints_) j->Prepare(lastDt_);
 }
 
@@ -509,7 +503,8 @@ void PhysicsWorld::FixedStep(float dt) {
   Sync();
   for (RigidBody* b : bodies_) {
     btRigidBody* rb = b->body_.get();
-    if (b->ApplyMaterialState(), !b->isKinematic_ && rb->isActive()) {
+    if (b->appliedDampingDt_ != dt) b->ApplyMaterialState();  // drag depends on the step
+    if (!b->isKinematic_ && rb->isActive()) {
       const btVector3 w = rb->getAngularVelocity();
       const float len = w.length();
       if (len > b->maxAngularVelocity_ && len > 0) rb->setAngularVelocity(w * (b->maxAngularVelocity_ / len));

@@ -114,10 +114,8 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Collider*> idTable_;      // slot -> collider
   std::vector<uint16_t> idGeneration_;  // slot -> generation of its current id
   std::vector<uint32_t> freeIds_;
-  std::vector<RigidBody*> bodyQueue_;
   std::vector<char> clean_;        // scratch for WritePoses
   std::vector<uint64_t> before_;
-  bool structureDirty_ = true;
   std::array<uint32_t, 32> layerMasks_;
   Vector3 gravity_{0, -9.81f, 0};
   float bounceThreshold_ = 2.0f;

@@ -54,7 +54,7 @@ struct End {
 }  // namespace
 
 void SpringJoint::Solve(float dt) {
-  if (broken() || dt <= 0) return;
+  if (broken() || dt <= 0 || (spring <= 0 && !limitWithoutSpring)) return;
   RigidBody* own = ownBody();
   if (!own || !own->handle() || !own->handle()->isInWorld()) return;
   RigidBody* other = connectedBody();
