@@ -100,6 +100,11 @@ void VoxelObject::QuitRecalculation() {
   if (recalculationI && recalculating()) {
     StopRoutine(recalculationI);
     ForceJobDispose();
+    // The stopped routine can no longer clear its builder; a stale one would be collected by
+    // the next rebuild.
+    builder.reset();
+    safeBuilder.reset();
+    parallelBuilder.reset();
   }
 }
 

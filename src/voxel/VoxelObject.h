@@ -215,6 +215,7 @@ class VoxelObject : public Engine::Component {
   // Culling the grid for a rebuild runs on a worker too (see CreateVoxelMeshRoutine).
   Engine::JobHandle meshStartJob_;
   std::shared_ptr<VoxelData> meshSnapshot_;  // the grid as the running rebuild meshes it
+  std::string fragmentFile_;  // the fragment file being read, for messages
   int recalculating_ = 0;
   int rebuildCount_ = 0;
   Engine::GameObject* modelChild_ = nullptr;

@@ -15,6 +15,7 @@ namespace VoxelDestruction {
 
 Engine::Routine VoxelObject::PrecalculateFragments(int modelIndex) {
   const std::string file = FragmentFile::PathFor(path, modelIndex);
+  fragmentFile_ = file;
   if (Engine::Assets::Exists(file)) {
     ProcessFragments(Engine::Assets::ReadAllText(file).value_or(""));
   } else {
@@ -38,7 +39,8 @@ Engine::Routine VoxelObject::ProcessWebGLFragments(std::string assetPath,
 
 void VoxelObject::ProcessFragments(const std::string& frag) {
   const FragmentFile::Fragments fragments =
-      FragmentFile::Parse(frag, FragmentFile::PathFor(path, 0), static_cast<int>(data.Blocks.size()));
+      FragmentFile::Parse(frag, fragmentFile_.empty() ? FragmentFile::PathFor(path, 0) : fragmentFile_,
+                          static_cast<int>(data.Blocks.size()));
   BuildFragmentObjects(fragments, true);
 }
 
