@@ -6,6 +6,7 @@
 #include "destruction/VoxelGridQuery.h"
 #include "destruction/VoxelStruct.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace VoxelTests {
 namespace {
@@ -230,6 +231,28 @@ TEST_F(DestructionCore, PhysicsOnCollisionMakesTheModelABody) {
   ASSERT_NE(rb, nullptr);
   EXPECT_FLOAT_EQ(rb->mass(), 7);
   EXPECT_TRUE(v->activeRb);
+}
+
+TEST_F(DestructionCore, TheHitEffectTakesTheLastRemovedColour) {
+  assets.Write("templates/spark.json", R"({"name": "Spark", "components": [{"type": "ParticleSystem", "playOnAwake": false}]})");
+  Templates::ClearCache();
+  for (const bool reach : {true, false}) {
+    World::Get().Reset();
+    VoxelObject* v = Cube(DestructionType::PassiveVoxelRemoval, [](VoxelObject& o) { o.particle = "spark"; });
+    const Vector3 normal(1, 0, 0);
+    const Vector3 point = reach ? CellPoint(*v, {7, 4, 4}) : CellPoint(*v, {7, 4, 4}) + Vector3(20, 0, 0);
+    v->AddDestruction(0.5f, point, normal, reach ? -1 : 1);
+    Frames(2);
+    const auto sparks = Named("Spark");
+    ASSERT_EQ(sparks.size(), 1u) << "shown whenever the hit asked for voxels";
+    const Color c = sparks[0]->GetComponent<ParticleSystem>()->startColor;
+    const Color expected = reach ? Color(200 / 255.0f, 40 / 255.0f, 40 / 255.0f, 1) : Color(1, 0, 1, 1);
+    EXPECT_NEAR(glm::distance(c, expected), 0, 1e-5f) << (reach ? "cell colour" : "magenta when nothing was removed");
+    EXPECT_NEAR(glm::distance(sparks[0]->transform().up(), normal), 0, 1e-5f);
+    Frames(60);
+    EXPECT_EQ(CountNamed("Spark"), 0) << "deleted after a second";
+  }
+  Templates::ClearCache();
 }
 
 }  // namespace

@@ -26,11 +26,16 @@ TEST(WallScenario, AShotKnocksFragmentsOutOfTheWallAndTheyFall) {
   for (const char* png : {"before.png", "hit.png", "after.png"}) EXPECT_TRUE(std::filesystem::exists(o.outDir / png));
 
   const json dump = json::parse(std::ifstream(o.outDir / "state.json"));
-  int wallVoxels = -1;
+  int wallVoxels = -1, modelChildren = 0;
   std::vector<float> heights;
   for (const auto& obj : dump["objects"]) {
     const std::string path = obj["path"];
+    if (path == "VoxelWall/VoxelModel 0") {
+      EXPECT_EQ(obj["layer"], 15) << "the wall's collider is Item_destructible";
+      ++modelChildren;
+    }
     if (obj["name"] == "VoxelWall") {
+      EXPECT_EQ(obj["layer"], 15);
       for (const auto& c : obj["components"])
         if (c["type"] == "VoxelObject") wallVoxels = c["voxelCount"];
     }
@@ -41,6 +46,7 @@ TEST(WallScenario, AShotKnocksFragmentsOutOfTheWallAndTheyFall) {
       heights.push_back(y);
     }
   }
+  EXPECT_EQ(modelChildren, 1);
   ASSERT_GE(heights.size(), 3u) << "released fragments hang in the scene's container";
   ASSERT_GT(wallVoxels, 0);
   EXPECT_LT(wallVoxels, 24 * 4 * 17);

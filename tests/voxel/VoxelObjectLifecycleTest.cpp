@@ -157,5 +157,15 @@ TEST_F(VoxelObjectLife, RescaledMeshIsInTheObjectsUnrotatedFrame) {
   EXPECT_NE(m, original) << "a copy, the model's own mesh untouched";
 }
 
+TEST_F(VoxelObjectLife, LowestVoxelGoesThroughTheObjectsOwnTransform) {
+  const std::string path = WriteModel("stick", {{{4, 1, 1}, Box({4, 1, 1})}});
+  VoxelObject* v = Spawn(path);
+  EXPECT_EQ(v->GetLowestYVoxel(), 0) << "a level row: the lower index wins the tie";
+  v->transform().SetRotation(Euler(0, 0, 30));  // tips +x up
+  EXPECT_EQ(v->GetLowestYVoxel(), 0);
+  v->transform().SetRotation(Euler(0, 0, -30));
+  EXPECT_EQ(v->GetLowestYVoxel(), 3);
+}
+
 }  // namespace
 }  // namespace VoxelTests
