@@ -1,6 +1,11 @@
 // voxtool: inspect and mesh .vox files from the command line; output is JSON on stdout.
 //   voxtool info FILE
 //   voxtool mesh FILE [--builder safe|normal|fast] [--parallel]
+//   voxtool fragments FILE [--out DIR] [--seed N] [--min R] [--max R]
+// `fragments` cuts each model into pre-cut fragments exactly as a voxel object without a
+// fragment file does when it loads (random radii in min..max, the game's random source seeded
+// with N before each model) and writes FILE's fragment files ("x.vox" -> "x_<model>.txt") into
+// DIR (default: beside FILE).
 // A file the reader rejects prints the reader's message on stderr and exits with status 2.
 #include <chrono>
 #include <cstdio>
@@ -10,7 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+
+#include "destruction/DestructionSettings.h"
+#include "destruction/FragmentCutter.h"
+#include "destruction/FragmentFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "vox/VoxExceptions.h"
 #include "vox/VoxReader.h"
 #include "voxel/MeshBuilder.h"
@@ -26,7 +38,8 @@ constexpr int kBadInput = 2;
 
 int Usage() {
   std::cerr << "usage: voxtool info FILE\n"
-               "       voxtool mesh FILE [--builder safe|normal|fast] [--parallel]\n";
+               "       voxtool mesh FILE [--builder safe|normal|fast] [--parallel]\n"
+               "       voxtool fragments FILE [--out DIR] [--seed N] [--min R] [--max R]\n";
   return kBadInput;
 }
 
@@ -129,6 +142,51 @@ int Mesh(const VoxReader::IVoxFile& file, const std::string& path, const std::st
   return 0;
 }
 
+struct FragmentOptions {
+  std::filesystem::path out;
+  uint64_t seed = 0;
+  float rMin = VoxelDestruction::DestructionPreFragmentSettings{}.fragSphereRadiusMin;
+  float rMax = VoxelDestruction::DestructionPreFragmentSettings{}.fragSphereRadiusMax;
+};
+
+int Fragments(const VoxReader::IVoxFile& file, const std::string& path, const FragmentOptions& o) {
+  namespace fs = std::filesystem;
+  const fs::path dir = o.out.empty() ? fs::path(path).parent_path() : o.out;
+  std::error_code ec;
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  json out;
+  out["file"] = path;
+  out["seed"] = o.seed;
+  out["models"] = json::array();
+  const auto& models = file.Models();
+  for (size_t i = 0; i < models.size(); ++i) {
+    VoxelDestruction::VoxelData grid;
+    try {
+      grid = VoxelDestruction::VoxToVoxelData::GenerateVoxelData(*models[i]);
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      return kBadInput;
+    }
+    Engine::Random::InitState(o.seed);
+    std::vector<std::vector<int>> fragments;
+    if (!VoxelDestruction::FragmentCutter::Cut(grid, o.rMin, o.rMax, fragments)) {
+      std::cerr << "model " << i << ": cutting did not finish (check --min and --max)\n";
+      return kBadInput;
+    }
+    const fs::path target =
+        dir / VoxelDestruction::FragmentFile::PathFor(fs::path(path).filename().string(), static_cast<int>(i));
+    std::ofstream f(target, std::ios::binary);
+    f << VoxelDestruction::FragmentFile::Format(fragments);
+    if (!f) {
+      std::cerr << "cannot write " << target.string() << "\n";
+      return kBadInput;
+    }
+    out["models"].push_back({{"id", models[i]->Id()}, {"fragments", fragments.size()}, {"file", target.string()}});
+  }
+  std::cout << out.dump(2) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,8 +196,23 @@ int main(int argc, char** argv) {
   const std::string command = args[0], path = args[1];
   std::string builder = "safe";
   bool parallel = false;
+  FragmentOptions frag;
   for (size_t i = 2; i < args.size(); ++i) {
-    if (command == "mesh" && args[i] == "--parallel") {
+    const bool hasValue = i + 1 < args.size();
+    if (command == "fragments" && hasValue && (args[i] == "--out" || args[i] == "--seed" || args[i] == "--min" ||
+                                               args[i] == "--max")) {
+      const std::string& key = args[i];
+      const std::string& value = args[++i];
+      try {
+        if (key == "--out") frag.out = value;
+        if (key == "--seed") frag.seed = std::stoull(value);
+        if (key == "--min") frag.rMin = std::stof(value);
+        if (key == "--max") frag.rMax = std::stof(value);
+      } catch (const std::exception&) {
+        std::cerr << "bad value '" << value << "' for " << key << "\n";
+        return kBadInput;
+      }
+    } else if (command == "mesh" && args[i] == "--parallel") {
       parallel = true;
     } else if (command == "mesh" && args[i] == "--builder" && i + 1 < args.size()) {
       builder = args[++i];
@@ -152,7 +225,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (command != "info" && command != "mesh") return Usage();
+  if (command != "info" && command != "mesh" && command != "fragments") return Usage();
 
   VoxReader::VoxFilePtr file;
   try {
@@ -161,5 +234,6 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     return kBadInput;
   }
+  if (command == "fragments") return Fragments(*file, path, frag);
   return command == "info" ? Info(*file, path) : Mesh(*file, path, builder, parallel);
 }
