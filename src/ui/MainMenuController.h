@@ -1,7 +1,12 @@
 #pragma once
+#include <memory>
 #include <string>
 
+#include "control/data/DataSandBox.h"
 #include "engine/core/Fields.h"
+#include "engine/ui/UiButton.h"
+#include "ui/GroupExtentController.h"
+#include "ui/GroupItemController.h"
 
 namespace Orvik::Controller {
 
@@ -13,9 +18,22 @@ class MainMenuController : public Engine::Component {
   static MainMenuController* Get() { return instance_; }
   float TimeScale = 1.5f;
   std::string dollCountText;
+  // The catalogue the list panels are built from (loaded on first use).
+  std::shared_ptr<Orvik::Data::SO::DataSandBox> dataSandBox;
+  Engine::Ref<Orvik::UI::GroupItemController> groupItemController;
+  Engine::Ref<Orvik::UI::GroupExtentController> groupExtentController;
+  // Controls bound to the panels: the overlay closes the open lists, the tab shows or hides
+  // the main panel.
+  Engine::Ref<Engine::UiButton> overlayButton;
+  Engine::Ref<Engine::UiButton> showGroupButton;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
+
+  std::shared_ptr<Orvik::Data::SO::DataSandBox> GetDataSandBox();
+  // Closes the open item lists (the overlay's tap).
+  void HideListItem();
 
   void UpdateCurrentDoll(int current, int max);
   void ShowPopupBarAction() {}
@@ -23,9 +41,14 @@ class MainMenuController : public Engine::Component {
   void ShowNativeBannerAd(bool) {}
   void SetTimeScale();
 
-  static void DeclareFields(auto& f) { f("TimeScale", &MainMenuController::TimeScale); }
+  static void DeclareFields(auto& f) {
+    f("TimeScale", &MainMenuController::TimeScale)("groupItemController", &MainMenuController::groupItemController)(
+        "groupExtentController", &MainMenuController::groupExtentController)(
+        "overlayButton", &MainMenuController::overlayButton)("showGroupButton", &MainMenuController::showGroupButton);
+  }
 
  private:
+  Engine::EventToken overlayToken_ = 0, showGroupToken_ = 0;
   static inline MainMenuController* instance_ = nullptr;
 };
 
