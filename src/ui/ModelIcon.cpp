@@ -13,8 +13,9 @@ const Engine::Vector3 kStudio(0, -500, 0);
 }  // namespace
 
 std::map<std::string, ModelIcon::Entry>& ModelIcon::Cache() {
-  static std::map<std::string, Entry> cache;
-  return cache;
+  // Never destroyed: at exit the GL context may already be gone, and the pictures go with it.
+  static auto* cache = new std::map<std::string, Entry>();
+  return *cache;
 }
 
 void ModelIcon::Clear() { Cache().clear(); }

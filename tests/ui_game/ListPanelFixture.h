@@ -45,6 +45,13 @@ class ListPanelFixture : public ::testing::Test {
     ASSERT_TRUE(renderer);
   }
 
+  static void TearDownTestSuite() {
+    World::Get().Reset();
+    Orvik::UI::ModelIcon::Clear();  // the icons' targets go while their context is alive
+    renderer.reset();
+    context.reset();
+  }
+
   void SetUp() override {
     ASSERT_TRUE(renderer);
     World::Get().Reset();
