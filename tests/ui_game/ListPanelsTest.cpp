@@ -82,6 +82,22 @@ TEST_F(ListPanelFixture, OnlyTheMainPanelSelectsTheFirstEntryOfAnOpenedCategory)
   EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, main->posShowCategory.x, 0.5f);
 }
 
+TEST_F(ListPanelFixture, TheShowGroupTabTogglesBetweenHiddenAndTheCategoryStrip) {
+  const float positions[] = {main->posHideAll.x, main->posShowCategory.x, main->posHideAll.x};
+  for (float x : positions) {
+    Press("ButtonShowGroup");
+    Frames(20);
+    EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, x, 0.5f);
+    EXPECT_FALSE(main->scrollRect->gameObject()->activeSelf());
+  }
+  // Back to the strip, where a category opens the list again.
+  Press("ButtonShowGroup");
+  Frames(20);
+  Press("Category_tools");
+  Frames(20);
+  EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, main->posShowAll.x, 0.5f);
+}
+
 TEST_F(ListPanelFixture, DollsDraggedOutOfTheListAppearWhereDroppedUpToTheLimit) {
   EXPECT_EQ(DollsInScene(), 0);
   DragOut("Slot_doll", kFloorA);
