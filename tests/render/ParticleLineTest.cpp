@@ -93,6 +93,7 @@ TEST_F(ParticleLineTest, CollisionsReportPointNormalAndBothObjects) {
 
 TEST_F(ParticleLineTest, CollisionQueryHookStandsInForColliders) {
   GameObject* wall = GameObject::Create("Wall");
+  const auto previous = ParticleSystem::collisionQuery;
   ParticleSystem::collisionQuery = [wall](const Vector3& a, const Vector3& b, int, ParticleCollisionHit& hit) {
     if (a.z < 2 && b.z >= 2) {
       hit.point = a + (b - a) * ((2 - a.z) / (b.z - a.z));
@@ -111,7 +112,7 @@ TEST_F(ParticleLineTest, CollisionQueryHookStandsInForColliders) {
   ps->Emit(1);
   std::vector<ParticleCollisionEvent> events;
   for (int i = 0; i < 30 && ps->GetCollisionEvents(*wall, events) == 0; ++i) ps->Simulate(0.02f);
-  ParticleSystem::collisionQuery = nullptr;
+  ParticleSystem::collisionQuery = previous;
   ASSERT_EQ(events.size(), 1u);
   EXPECT_NEAR(events[0].intersection.z, 2, 1e-3f);
   EXPECT_EQ(events[0].normal, Vector3(0, 0, -1));

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RoutineState.h"
+#include "engine/core/SafeCall.h"
 #include "engine/core/Time.h"
 
 namespace Engine {
@@ -19,18 +20,6 @@ constexpr double kTimeSlack = 1e-5;
 double NowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Hooks never throw across components: a failing hook is logged and the frame goes on.
-template <typename F>
-void SafeCall(Component& c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Errorf("{}.{} failed: {}", c.TypeName(), hook, e.what());
-  } catch (...) {
-    Log::Errorf("{}.{} failed", c.TypeName(), hook);
-  }
 }
 
 struct InvokeEntry {

@@ -1,5 +1,7 @@
 #include "engine/physics/ContactDispatcher.h"
 
+#include "engine/core/SafeCall.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <exception>
@@ -32,16 +34,6 @@ bool HasListener(GameObject* o) {
   return false;
 }
 
-template <typename F>
-void SafeHook(Component& c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Errorf("{}.{} failed: {}", c.TypeName(), hook, e.what());
-  } catch (...) {
-    Log::Errorf("{}.{} failed", c.TypeName(), hook);
-  }
-}
 
 }  // namespace
 
@@ -214,9 +206,9 @@ void ContactDispatcher::DeliverSide(const Event& e, bool sideA) {
       if (!c->awoken() || c->isPendingDestroy()) continue;
       if (e.trigger) {
         switch (e.kind) {
-          case Kind::Enter: SafeHook(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*other); }); break;
-          case Kind::Stay: SafeHook(*c, "OnTriggerStay", [&] { c->OnTriggerStay(*other); }); break;
-          case Kind::Exit: SafeHook(*c, "OnTriggerExit", [&] { c->OnTriggerExit(*other); }); break;
+          case Kind::Enter: SafeCall(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*other); }); break;
+          case Kind::Stay: SafeCall(*c, "OnTriggerStay", [&] { c->OnTriggerStay(*other); }); break;
+          case Kind::Exit: SafeCall(*c, "OnTriggerExit", [&] { c->OnTriggerExit(*other); }); break;
         }
         continue;
       }
@@ -225,9 +217,9 @@ void ContactDispatcher::DeliverSide(const Event& e, bool sideA) {
         filled = true;
       }
       switch (e.kind) {
-        case Kind::Enter: SafeHook(*c, "OnCollisionEnter", [&] { c->OnCollisionEnter(collision); }); break;
-        case Kind::Stay: SafeHook(*c, "OnCollisionStay", [&] { c->OnCollisionStay(collision); }); break;
-        case Kind::Exit: SafeHook(*c, "OnCollisionExit", [&] { c->OnCollisionExit(collision); }); break;
+        case Kind::Enter: SafeCall(*c, "OnCollisionEnter", [&] { c->OnCollisionEnter(collision); }); break;
+        case Kind::Stay: SafeCall(*c, "OnCollisionStay", [&] { c->OnCollisionStay(collision); }); break;
+        case Kind::Exit: SafeCall(*c, "OnCollisionExit", [&] { c->OnCollisionExit(collision); }); break;
       }
     }
   }

@@ -1,0 +1,728 @@
+#include "engine/ragdoll/RagdollAnimator.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ragdoll/AnimationClip.h"
+#include "engine/ragdoll/Animator.h"
+#include "engine/ragdoll/LimbContactReporter.h"
+#include "engine/ragdoll/RagdollEventReceiver.h"
+#include "engine/ragdoll/RagdollMotor.h"
+
+namespace Engine {
+
+namespace {
+
+// Joint spring (and hip pin spring, for turning) to stiffness per unit of inertia: the
+// standing spring of 7000 at full power gives a natural frequency near 17 rad/s.
+constexpr float kSpringToStiffness = 0.04f;
+// The world pull of a get-up or of a ragdoll blend of 0, per unit mass (about 22 rad/s).
+constexpr float kPullStiffness = 500.0f;
+// Several children share a parent; each muscle corrects only part of its error per step so
+// their pushes on the parent do not add up past it.
+constexpr float kMuscleRelax = 0.6f;
+// Part of the get-up spent blending from its clip's last pose into the animator's.
+constexpr float kGetUpBlendOut = 0.4f;
+constexpr float kMoveSpeed = 0.3f;  // the walking root counts as moving above this
+// A hip pin spring this strong lifts kLiftShare of the doll's weight by itself; weaker pins
+// lift less (a doll whose legs are cut sinks).
+constexpr float kFullLiftSpring = 10000.0f;
+constexpr float kLiftShare = 0.8f;
+constexpr float kAnkleShare = 0.3f;
+constexpr float kLegStrength = 2.5f;
+constexpr float kMaxLead = 15.0f;  // rad/s; a jump in the target (a new state) is not a speed
+
+bool IsLegBone(int bone) {
+  return bone == int(HumanBone::UpperLeg_L) || bone == int(HumanBone::UpperLeg_R) || bone == int(HumanBone::LowerLeg_L) ||
+         bone == int(HumanBone::LowerLeg_R);
+}
+
+GameObject* FindDescendant(GameObject* o, std::string_view name) {
+  for (const auto& ch : o->children()) {
+    if (ch->name() == name) return ch.get();
+    if (GameObject* g = FindDescendant(ch.get(), name)) return g;
+  }
+  return nullptr;
+}
+
+void SetLayerDeep(GameObject* o, int layer, const std::function<bool(GameObject*)>& stop) {
+  o->SetLayer(layer);
+  for (const auto& ch : o->children())
+    if (!stop(ch.get())) SetLayerDeep(ch.get(), layer, stop);
+}
+
+float Cap(float stiffness, float dt) {
+  // Beyond this the spring already closes the whole error within a step.
+  const float cap = 2.0f / (dt * dt);
+  return std::clamp(std::isfinite(stiffness) ? stiffness : 0.0f, 0.0f, cap);
+}
+
+}  // namespace
+
+Animator* RagdollAnimator::animator() const { return animator_.Get(); }
+RigidBody* RagdollAnimator::walkingRoot() const { return root_.Get(); }
+
+std::vector<const RagdollBone*> RagdollAnimator::chain() const {
+  std::vector<const RagdollBone*> out;
+  for (const auto& b : bones_)
+    if (!HumanBones::IsFoot(b.bone)) out.push_back(&b);
+  return out;
+}
+
+const RagdollBone* RagdollAnimator::FindBone(int humanBone) const {
+  for (const auto& b : bones_)
+    if (b.bone == humanBone) return &b;
+  return nullptr;
+}
+
+const RagdollBone* RagdollAnimator::FindFoot(bool left) const {
+  return FindBone(left ? int(HumanBone::Foot_L) : int(HumanBone::Foot_R));
+}
+
+void RagdollAnimator::Start() { Setup(); }
+
+bool RagdollAnimator::AddBone(GameObject* object, int humanBone, int parentIndex) {
+  auto* body = object->GetComponent<RigidBody>();
+  if (!body) {
+    Log::Errorf("Ragdoll on '{}': bone '{}' has no RigidBody", gameObject()->name(), object->name());
+    return false;
+  }
+  RagdollBone b;
+  b.bone = humanBone;
+  b.parent = parentIndex;
+  b.object = Ref<GameObject>(object);
+  b.body = Ref<RigidBody>(body);
+  if (auto* j = object->GetComponent<Joint>()) {
+    b.joint = Ref<Joint>(j);
+    b.hadJoint = true;
+    if (std::isfinite(jointBreakForce) && jointBreakForce > 0) j->SetBreakForce(jointBreakForce);
+  } else if (parentIndex >= 0) {
+    Log::Warningf("Ragdoll on '{}': bone '{}' has no joint; it moves on its own", gameObject()->name(), object->name());
+  }
+  auto* reporter = object->GetComponent<LimbContactReporter>();
+  if (!reporter) reporter = object->AddComponent<LimbContactReporter>();
+  reporter->Initialize(this, static_cast<int>(bones_.size()));
+  b.reporter = Ref<LimbContactReporter>(reporter);
+  // The bone's colliders, down to the next bone, lie on the ragdoll layer.
+  SetLayerDeep(object, RagdollLayer, [](GameObject* g) { return g->GetComponent<RigidBody>() != nullptr; });
+  if (parentIndex >= 0) {
+    const Transform& pt = bones_[static_cast<size_t>(parentIndex)].object->transform();
+    const Quaternion inv = glm::inverse(pt.rotation());
+    b.restOffset = inv * (object->transform().position() - pt.position());
+    b.restRotation = inv * object->transform().rotation();
+  }
+  bones_.push_back(b);
+  return true;
+}
+
+bool RagdollAnimator::Setup() {
+  if (ready_) return true;
+  if (setupFailed_) return false;
+  setupFailed_ = true;  // cleared at the end; a failed set-up is reported once
+  GameObject* self = gameObject();
+  if (auto* a = self->GetComponent<Animator>()) {
+    animator_ = Ref<Animator>(a);
+    a->SetDriven(true);
+  }
+  GameObject* rootObject = rootName.empty() ? nullptr : FindDescendant(self, rootName);
+  if (rootObject) {
+    if (auto* rb = rootObject->GetComponent<RigidBody>()) root_ = Ref<RigidBody>(rb);
+  }
+  if (!root_) Log::Warningf("Ragdoll on '{}': no walking root '{}' with a RigidBody; the animation stays where the doll is",
+                            self->name(), rootName);
+  const Transform& base = rootObject ? rootObject->transform() : self->transform();
+  const Vector3 basePos = base.position();
+  const Quaternion baseInv = glm::inverse(base.rotation());
+
+  // Rest layout of the whole skeleton, from where the template puts the bone objects.
+  std::array<GameObject*, HumanBones::Count> objects{};
+  for (int i = 0; i < HumanBones::Count; ++i) objects[static_cast<size_t>(i)] = FindDescendant(self, HumanBones::Name(i));
+  if (!objects[0]) {
+    Log::Errorf("Ragdoll on '{}': no bone object 'Pelvis'", self->name());
+    return false;
+  }
+  std::array<Vector3, HumanBones::Count> wp{};
+  std::array<Quaternion, HumanBones::Count> wr{};
+  for (int i = 0; i < HumanBones::Count; ++i) {
+    const size_t s = static_cast<size_t>(i);
+    const int p = HumanBones::Parent(i);
+    if (!objects[s]) {
+      if (HumanBones::IsPhysical(i) && !HumanBones::IsFoot(i)) {
+        Log::Errorf("Ragdoll on '{}': no bone object '{}'", self->name(), HumanBones::Name(i));
+        return false;
+      }
+      // A missing hand or foot: a short stub below its parent.
+      wr[s] = wr[static_cast<size_t>(p)];
+      wp[s] = wp[static_cast<size_t>(p)] + wr[s] * Vector3(0, -0.2f, 0);
+    } else {
+      wp[s] = objects[s]->transform().position();
+      wr[s] = objects[s]->transform().rotation();
+    }
+    if (p < 0) {
+      restOffset_[s] = baseInv * (wp[s] - basePos);
+      restRotation_[s] = baseInv * wr[s];
+    } else {
+      const Quaternion inv = glm::inverse(wr[static_cast<size_t>(p)]);
+      restOffset_[s] = inv * (wp[s] - wp[static_cast<size_t>(p)]);
+      restRotation_[s] = inv * wr[s];
+    }
+  }
+
+  bones_.clear();
+  std::array<int, HumanBones::Count> indexOf;
+  indexOf.fill(-1);
+  for (int i = 0; i < HumanBones::Count; ++i) {
+    const size_t s = static_cast<size_t>(i);
+    if (!HumanBones::IsPhysical(i) || HumanBones::IsFoot(i) || !objects[s]) continue;
+    const int p = HumanBones::Parent(i);
+    const int parentIndex = p < 0 ? -1 : indexOf[static_cast<size_t>(p)];
+    indexOf[s] = static_cast<int>(bones_.size());
+    if (!AddBone(objects[s], i, parentIndex)) {
+      bones_.clear();
+      return false;
+    }
+  }
+  for (size_t i = 0; i + 1 < bones_.size(); ++i) bones_[i].next = static_cast<int>(i + 1);
+  if (includeFeet) {
+    for (int foot : {int(HumanBone::Foot_L), int(HumanBone::Foot_R)}) {
+      GameObject* o = objects[static_cast<size_t>(foot)];
+      const int parent = indexOf[static_cast<size_t>(HumanBones::Parent(foot))];
+      if (o && parent >= 0) AddBone(o, foot, parent);
+    }
+  }
+  targetPos_.assign(HumanBones::Count, Vector3(0));
+  targetRot_.assign(HumanBones::Count, Quaternion(1, 0, 0, 0));
+  setupFailed_ = false;
+  ready_ = true;
+  ComputeTargets();
+  prevTargetRot_ = targetRot_;
+  return true;
+}
+
+bool RagdollAnimator::RegisterFootBone(bool left, GameObject* object) {
+  const int foot = left ? int(HumanBone::Foot_L) : int(HumanBone::Foot_R);
+  if (!ready_ || !object) {
+    Log::Warningf("Ragdoll on '{}': a foot bone can only be registered on a ready ragdoll", gameObject()->name());
+    return false;
+  }
+  if (FindFoot(left)) {
+    Log::Warningf("Ragdoll on '{}': it already has a {} foot", gameObject()->name(), left ? "left" : "right");
+    return false;
+  }
+  const RagdollBone* leg = FindBone(HumanBones::Parent(foot));
+  if (!leg || !leg->object) return false;
+  if (!object->GetComponent<RigidBody>()) {
+    Log::Errorf("Ragdoll on '{}': foot bone '{}' has no RigidBody", gameObject()->name(), object->name());
+    return false;
+  }
+  const int parent = static_cast<int>(leg - bones_.data());
+  // A reporter the game put there stays its own; the ragdoll only adds one where none is.
+  auto* existing = object->GetComponent<LimbContactReporter>();
+  Ref<RagdollAnimator> owner = existing ? existing->ragdoll() : nullptr;
+  const int ownIndex = existing ? existing->boneIndex() : -1;
+  if (!AddBone(object, foot, parent)) return false;
+  if (existing) existing->Initialize(owner.Get(), ownIndex);
+  const RagdollBone& b = bones_.back();
+  restOffset_[static_cast<size_t>(foot)] = b.restOffset;
+  restRotation_[static_cast<size_t>(foot)] = b.restRotation;
+  return true;
+}
+
+void RagdollAnimator::SetBoneBroken(const RigidBody* body) {
+  for (auto& b : bones_)
+    if (body && b.body.Get() == body) b.broken = true;
+  UpdateBroken();
+}
+
+// ---- operations ------------------------------------------------------------------------
+
+void RagdollAnimator::SetFreeFall(bool on, float delay) {
+  if (on && delay > 0 && std::isfinite(delay)) {
+    freeFallDelay_ = delay;
+    return;
+  }
+  freeFallDelay_ = -1;
+  freeFall_ = on;
+  if (on && getUp_.active) {
+    getUp_.active = false;
+    getUpPull_ = 0;
+  }
+}
+
+void RagdollAnimator::SwitchAnimatorOn() {
+  if (Animator* a = animator_.Get()) a->SetEnabled(true);
+}
+
+void RagdollAnimator::FadeMusclePower(float target, float duration, float delay) {
+  if (!std::isfinite(target)) return;
+  muscleFade_ = {true, musclePower, std::clamp(target, 0.0f, 1.0f), std::max(0.0f, duration), std::max(0.0f, delay), 0};
+}
+
+void RagdollAnimator::FadeRagdollBlend(float target, float duration, float delay) {
+  if (!std::isfinite(target)) return;
+  blendFade_ = {true, ragdollBlend, std::clamp(target, 0.0f, 1.0f), std::max(0.0f, duration), std::max(0.0f, delay), 0};
+}
+
+void RagdollAnimator::StopFades() {
+  muscleFade_.active = false;
+  blendFade_.active = false;
+}
+
+void RagdollAnimator::LimbImpact(RigidBody* limb, const Vector3& dv, float duration) {
+  if (!limb || !IsFinite(dv)) return;
+  impacts_.push_back({Ref<RigidBody>(limb), dv, std::max(0.0f, duration), std::max(0.0f, duration), true});
+}
+
+void RagdollAnimator::ImpactAllLimbs(const Vector3& dv, float duration) {
+  for (const auto& b : bones_)
+    if (RigidBody* rb = b.body.Get()) LimbImpact(rb, dv, duration);
+}
+
+void RagdollAnimator::DistanceWeightedImpact(const Vector3& p, float duration, const Vector3& point, float divisor,
+                                             const std::string& tornBone) {
+  if (!IsFinite(p) || !IsFinite(point) || !(divisor > 0)) {
+    Log::Warningf("Ragdoll on '{}': distance-weighted impact needs a finite push and a positive divisor",
+                  gameObject()->name());
+    return;
+  }
+  for (const auto& b : bones_) {
+    RigidBody* rb = b.body.Get();
+    if (!rb) continue;
+    // Closer than a few centimetres counts as that distance, or a hit on the bone itself
+    // would be unbounded.
+    const float d = std::max(0.05f, glm::length(rb->worldCenterOfMass() - point));
+    Vector3 dv = p / (divisor * d);
+    if (b.object && b.object->name() == tornBone) dv /= 5000.0f;
+    if (duration <= 0)
+      rb->AddForce(dv, ForceMode::VelocityChange);
+    else
+      impacts_.push_back({Ref<RigidBody>(rb), dv, duration, duration, false});
+  }
+}
+
+RagdollLyingPose RagdollAnimator::CanGetUp(float tolerance, bool allowSides) const {
+  const RagdollBone* pelvis = bones_.empty() ? nullptr : &bones_.front();
+  RigidBody* rb = pelvis ? pelvis->body.Get() : nullptr;
+  if (!rb) return RagdollLyingPose::None;
+  const Vector3 facing = rb->rotation() * (restRotation_[0] * Vec3::forward);
+  if (facing.y > 1.0f - tolerance) return RagdollLyingPose::Back;
+  if (facing.y < tolerance - 1.0f) return RagdollLyingPose::Front;
+  if (!allowSides) return RagdollLyingPose::None;
+  const Vector3 up = rb->rotation() * (restRotation_[0] * Vec3::up);
+  if (std::abs(up.y) > 0.7f) return RagdollLyingPose::None;  // upright: not lying at all
+  return facing.y >= 0 ? RagdollLyingPose::Back : RagdollLyingPose::Front;
+}
+
+bool RagdollAnimator::ProbeGroundBelowHips(uint32_t mask, float distance, RaycastHit* hit) const {
+  const RigidBody* rb = bones_.empty() ? nullptr : bones_.front().body.Get();
+  if (!rb) return false;
+  RaycastHit local;
+  return Physics::Raycast(rb->worldCenterOfMass(), Vec3::down, hit ? hit : &local, distance,
+                          mask & ~(1u << RagdollLayer), QueryTriggerInteraction::Ignore);
+}
+
+float RagdollAnimator::SpineLimbSpeed() const {
+  float s = 0;
+  for (const auto& b : bones_)
+    if ((b.bone == int(HumanBone::Pelvis) || b.bone == int(HumanBone::Spine)) && b.body)
+      s = std::max(s, glm::length(b.body->velocity()));
+  return s;
+}
+
+float RagdollAnimator::SpineLimbSpin() const {
+  float s = 0;
+  for (const auto& b : bones_)
+    if ((b.bone == int(HumanBone::Pelvis) || b.bone == int(HumanBone::Spine)) && b.body)
+      s = std::max(s, glm::length(b.body->angularVelocity()));
+  return s;
+}
+
+void RagdollAnimator::GetUpWithoutTurning(uint32_t mask, float targetBlend, float targetMuscle, float duration) {
+  if (!ready_ || bones_.empty() || !bones_.front().body) return;
+  if (!(duration > 0) || !std::isfinite(duration)) {
+    Log::Warningf("Ragdoll on '{}': get-up duration {} is not positive; taking 4 s", gameObject()->name(), duration);
+    duration = 4.0f;
+  }
+  StopFades();
+  SwitchAnimatorOn();
+  const RagdollLyingPose lying = CanGetUp(0.35f, true);
+  const std::string& clipName = lying == RagdollLyingPose::Front ? getUpFromFront : getUpFromBack;
+  getUp_ = GetUp{};
+  getUp_.active = true;
+  getUp_.duration = duration;
+  getUp_.clip = AnimationClip::Load(clipName);
+  if (getUp_.clip) getUp_.playLength = std::clamp(0.5f * duration, getUp_.clip->length, 2.0f * getUp_.clip->length);
+  else getUp_.playLength = 0;
+  // The root goes under the hips, keeping its rotation, onto the ground.
+  if (RigidBody* root = root_.Get()) {
+    const Vector3 hips = bones_.front().body->position();
+    RaycastHit hit;
+    float y = hips.y - 0.15f;
+    if (Physics::Raycast(hips + Vector3(0, 0.5f, 0), Vec3::down, &hit, 3.0f, mask & ~(1u << RagdollLayer),
+                         QueryTriggerInteraction::Ignore))
+      y = hit.point.y;
+    const Vector3 offset = root->transform().rotation() * Vector3(restOffset_[0].x, 0, restOffset_[0].z);
+    root->SetPosition(Vector3(hips.x, y, hips.z) - offset);
+    root->SetVelocity(Vector3(0));
+  }
+  SetFreeFall(false);
+  getUp_.active = true;  // SetFreeFall(false) leaves it alone; stated for the reader
+  FadeMusclePower(targetMuscle, duration, duration / 8);
+  FadeRagdollBlend(targetBlend, duration, duration / 8);
+  if (debugLog) Log::Infof("Ragdoll '{}' gets up ({}), {} s", gameObject()->name(), clipName, duration);
+}
+
+// ---- events ----------------------------------------------------------------------------
+
+RagdollEventReceiver* RagdollAnimator::Receiver() {
+  GameObject* target = eventTarget.Get();
+  if (!target) return nullptr;
+  if (receiverTarget_.Get() != target) {
+    receiverTarget_ = Ref<GameObject>(target);
+    receiver_ = nullptr;
+    for (const auto& c : target->components())
+      if (auto* r = dynamic_cast<RagdollEventReceiver*>(c.get())) {
+        receiver_ = r;
+        break;
+      }
+  }
+  return receiver_;
+}
+
+void RagdollAnimator::ForwardContact(LimbContactReporter& limb, bool begin) {
+  if (reportOnlyInFreeFall && !freeFall_) return;
+  RagdollEventReceiver* r = Receiver();
+  if (!r) return;
+  if (begin)
+    r->RagdAnim_LimbContactBegin(limb);
+  else
+    r->RagdAnim_LimbContactEnd(limb);
+}
+
+void RagdollAnimator::ForwardExplosion(LimbContactReporter& limb, const std::any& damage, float forceApply,
+                                       float upwards) {
+  if (reportOnlyInFreeFall && !freeFall_) return;
+  if (RagdollEventReceiver* r = Receiver()) r->RagdAnim_OnReciveDamageExplosive(limb, damage, forceApply, upwards);
+}
+
+// ---- the step --------------------------------------------------------------------------
+
+float RagdollAnimator::StepFade(Fade& f, float current, float dt) {
+  if (!f.active) return current;
+  if (f.delay > 0) {
+    f.delay -= dt;
+    if (f.delay > 0) return current;
+    f.from = current;
+  }
+  f.time += dt;
+  if (f.duration <= 0 || f.time >= f.duration) {
+    f.active = false;
+    return f.to;
+  }
+  return f.from + (f.to - f.from) * (f.time / f.duration);
+}
+
+void RagdollAnimator::StepFades(float dt) {
+  if (muscleFade_.active && muscleFade_.delay <= 0 && muscleFade_.time == 0) muscleFade_.from = musclePower;
+  if (blendFade_.active && blendFade_.delay <= 0 && blendFade_.time == 0) blendFade_.from = ragdollBlend;
+  musclePower = StepFade(muscleFade_, musclePower, dt);
+  ragdollBlend = StepFade(blendFade_, ragdollBlend, dt);
+  if (freeFallDelay_ > 0) {
+    freeFallDelay_ -= dt;
+    if (freeFallDelay_ <= 0) SetFreeFall(true);
+  }
+}
+
+void RagdollAnimator::StepRoot(float dt) {
+  RigidBody* root = root_.Get();
+  if (!root) return;
+  Vector3 p = root->transform().position();
+  Vector3 v = root->velocity();
+  RaycastHit hit;
+  if (Physics::Raycast(p + Vector3(0, 1.0f, 0), Vec3::down, &hit, 2.5f, groundMask & ~(1u << RagdollLayer),
+                       QueryTriggerInteraction::Ignore) &&
+      std::abs(hit.point.y - p.y) > 1e-4f) {
+    p.y = hit.point.y;
+    root->SetPosition(p);
+  }
+  if (v.y != 0) {
+    v.y = 0;
+    root->SetVelocity(v);
+  }
+  const float speed = glm::length(Vector3(v.x, 0, v.z));
+  const bool moving = speed > kMoveSpeed && !freeFall_ && !getUp_.active;
+  if (moving && faceMoveDirection) {
+    const Quaternion want = AngleAxis(std::atan2(v.x, v.z) * Rad2Deg, Vec3::up);
+    root->SetRotation(RotateTowards(root->transform().rotation(), want, 540.0f * dt));
+  }
+  if (Animator* a = animator_.Get()) {
+    if (!walkParameter.empty() && a->HasParameter(walkParameter) && a->GetBool(walkParameter) != moving)
+      a->SetBool(walkParameter, moving);
+    a->speed = (moving && a->IsInState(walkState)) ? std::clamp(speed / std::max(walkClipSpeed, 0.1f), 0.5f, 6.0f) : 1.0f;
+  }
+}
+
+void RagdollAnimator::StepPose(float dt) {
+  Animator* a = animator_.Get();
+  if (a && a->isActiveAndEnabled()) {
+    a->Advance(dt);
+    pose_ = a->pose();
+  } else if (!a) {
+    pose_ = HumanPose();
+  }
+  getUpPull_ = 0;
+  if (!getUp_.active) return;
+  GetUp& g = getUp_;
+  g.time += dt;
+  const float T = g.duration;
+  float pull = std::min(1.0f, g.time / (0.15f * T));
+  if (g.time > 0.5f * T) pull *= std::max(0.0f, 1.0f - (g.time - 0.5f * T) / (0.1f * T));
+  getUpPull_ = pull;
+  if (g.clip && g.playLength > 0) {
+    HumanPose clipPose;
+    g.clip->Sample(std::min(g.time, g.playLength) * g.clip->length / g.playLength, clipPose);
+    if (g.time >= g.playLength && !g.rebased) {
+      // The clip ends with the hips moved over the feet: move the root there instead.
+      g.rebased = true;
+      g.rebase = Vector3(clipPose.pelvisOffset.x, 0, clipPose.pelvisOffset.z);
+      if (RigidBody* root = root_.Get())
+        root->SetPosition(root->transform().position() + root->transform().rotation() * g.rebase);
+    }
+    clipPose.pelvisOffset -= g.rebase;
+    const float w = g.time < g.playLength ? 0.0f : std::min(1.0f, (g.time - g.playLength) / kGetUpBlendOut);
+    pose_ = HumanPose::Blend(clipPose, pose_, w * w * (3 - 2 * w));
+  }
+  if (g.time >= std::max(g.playLength + kGetUpBlendOut, 0.6f * T)) {
+    g.active = false;
+    if (debugLog) Log::Infof("Ragdoll '{}' stands", gameObject()->name());
+  }
+}
+
+void RagdollAnimator::ComputeTargets() {
+  prevTargetRot_ = targetRot_;
+  Vector3 rootPos = gameObject()->transform().position();
+  Quaternion rootRot = gameObject()->transform().rotation();
+  // The transform, not the body: the root may have been placed since the last step.
+  if (RigidBody* root = root_.Get()) {
+    rootPos = root->transform().position();
+    rootRot = root->transform().rotation();
+  }
+  for (int i = 0; i < HumanBones::Count; ++i) {
+    const size_t s = static_cast<size_t>(i);
+    const int p = HumanBones::Parent(i);
+    if (p < 0) {
+      targetPos_[s] = rootPos + rootRot * (restOffset_[s] + pose_.pelvisOffset);
+      targetRot_[s] = rootRot * restRotation_[s] * pose_.rotations[s];
+    } else {
+      const size_t ps = static_cast<size_t>(p);
+      targetPos_[s] = targetPos_[ps] + targetRot_[ps] * restOffset_[s];
+      targetRot_[s] = targetRot_[ps] * restRotation_[s] * pose_.rotations[s];
+    }
+  }
+}
+
+void RagdollAnimator::UpdateBroken() {
+  for (auto& b : bones_) {
+    // A joint that broke, or that was destroyed, no longer holds the limb.
+    if (b.parent >= 0 && b.hadJoint && (!b.joint || b.joint->broken())) b.broken = true;
+    b.detached = b.broken || (b.parent >= 0 && bones_[static_cast<size_t>(b.parent)].detached);
+  }
+}
+
+void RagdollAnimator::GatherState() {
+  const size_t n = bones_.size();
+  state_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    BodyState& st = state_[i];
+    RigidBody* rb = bones_[i].body.Get();
+    st.valid = rb && rb->handle() && !rb->isKinematic();
+    // The piece a bone belongs to: the highest bone reached without crossing a broken joint.
+    const int parent = bones_[i].parent;
+    st.piece = (parent < 0 || bones_[i].broken) ? static_cast<int>(i) : state_[static_cast<size_t>(parent)].piece;
+    if (!st.valid) continue;
+    st.mass = rb->mass();
+    st.com = rb->worldCenterOfMass();
+    st.position = rb->position();
+    st.rotation = rb->rotation();
+    st.v = rb->velocity();
+    st.w = rb->angularVelocity();
+    const Vector3 own = rb->inertiaTensor();
+    st.spin = (own.x + own.y + own.z) / 3.0f;
+    st.dv = Vector3(0);
+    st.dw = Vector3(0);
+  }
+}
+
+bool RagdollAnimator::InSubtree(size_t j, size_t root) const {
+  for (int k = static_cast<int>(j); k >= 0; k = bones_[static_cast<size_t>(k)].parent) {
+    if (k == static_cast<int>(root)) return true;
+    if (bones_[static_cast<size_t>(k)].broken) return false;
+  }
+  return false;
+}
+
+void RagdollAnimator::StepMuscles(float dt) {
+  GatherState();
+  const size_t n = bones_.size();
+  const float power = std::clamp(std::isfinite(musclePower) ? musclePower : 0.0f, 0.0f, 1.0f) *
+                      (freeFall_ ? std::clamp(freeFallMuscleScale, 0.0f, 1.0f) : 1.0f);
+  const float base = power * std::max(0.0f, jointSpring) * kSpringToStiffness;
+  RagdollBone& hips = bones_.front();
+  const bool pinned = !freeFall_ && state_[0].valid && !hips.detached;
+  float pinScale = 0;
+  if (pinned) {
+    pinScale = std::min(1.0f, std::max(0.0f, hipPinSpring) / kFullLiftSpring);
+    if (getUp_.active) pinScale *= std::min(1.0f, getUp_.time / (0.15f * getUp_.duration));
+  }
+  std::vector<char> inSub(n);
+  for (size_t i = 0; i < n; ++i) {
+    RagdollBone& b = bones_[i];
+    if (b.parent < 0 || b.broken || !state_[i].valid || !state_[static_cast<size_t>(b.parent)].valid) continue;
+    const size_t pi = static_cast<size_t>(b.parent);
+    const int side = HumanBones::ArmSide(b.bone);
+    float mult = std::max(0.0f, side == 1 ? leftArmForce : side == 2 ? rightArmForce : 1.0f);
+    // Ankles stay soft: a stiff ankle on a flat foot fights the floor and the foot chatters.
+    if (HumanBones::IsFoot(b.bone)) mult *= kAnkleShare;
+    // Hips and knees carry the body.
+    if (IsLegBone(b.bone)) mult *= kLegStrength;
+    const float k = Cap(base * mult, dt);
+    if (k <= 0) continue;
+    const size_t cs = static_cast<size_t>(b.bone), ps = static_cast<size_t>(bones_[pi].bone);
+    const Quaternion target = glm::inverse(targetRot_[ps]) * targetRot_[cs];
+    const Quaternion before = glm::inverse(prevTargetRot_[ps]) * prevTargetRot_[cs];
+    const Vector3 error = RagdollMotor::RotationError(state_[i].rotation, state_[pi].rotation * target);
+    // The animation's own turning speed, so fast clips are followed rather than lagged.
+    const Vector3 lead = ClampMagnitude(
+        RagdollMotor::RotationError(state_[pi].rotation * before, state_[pi].rotation * target) / dt, kMaxLead);
+    const Vector3 rel = state_[i].w - state_[pi].w - lead;
+    const Vector3 change = (RagdollMotor::SpringVelocity(error, rel, k, dt) - rel) * kMuscleRelax;
+    // The limb with all that hangs from it turns about the joint as one piece, the rest of
+    // its piece the other way, split by their inertia; so a muscle leaves the joints
+    // further out as they were. The pinned hips make their side much heavier.
+    const Vector3 joint = state_[i].position;
+    float ic = 0, ir = 0;
+    bool restPinned = false;
+    for (size_t j = 0; j < n; ++j) {
+      inSub[j] = state_[j].valid && InSubtree(j, i);
+      if (!state_[j].valid || (!inSub[j] && state_[j].piece != state_[pi].piece)) continue;
+      const Vector3 d = state_[j].com - joint;
+      const float I = state_[j].mass * glm::dot(d, d) + state_[j].spin;
+      if (inSub[j]) ic += I;
+      else {
+        ir += I;
+        restPinned = restPinned || j == 0;
+      }
+    }
+    if (restPinned) ir *= 1.0f + 20.0f * pinScale;
+    if (ic + ir <= 0) continue;
+    const Vector3 wc = change * (ir / (ic + ir));
+    const Vector3 wr = -change * (ic / (ic + ir));
+    for (size_t j = 0; j < n; ++j) {
+      if (!state_[j].valid || (!inSub[j] && state_[j].piece != state_[pi].piece)) continue;
+      const Vector3& w = inSub[j] ? wc : wr;
+      state_[j].dw += w;
+      state_[j].dv += glm::cross(w, state_[j].com - joint);
+    }
+  }
+  // The hip pin moves the whole doll toward the animated hips, and lifts part of its weight.
+  if (pinned && pinScale > 0) {
+    const float k = std::max(0.0f, hipPinSpring) * (getUp_.active ? std::min(1.0f, getUp_.time / (0.15f * getUp_.duration)) : 1.0f);
+    float mass = 0, inertia = 0;
+    const Vector3 centre = state_[0].com;
+    for (size_t j = 0; j < n; ++j) {
+      if (!state_[j].valid || state_[j].piece != 0) continue;
+      const Vector3 d = state_[j].com - centre;
+      mass += state_[j].mass;
+      inertia += state_[j].mass * glm::dot(d, d) + state_[j].spin;
+    }
+    const Vector3 rootVel = root_ ? root_->velocity() : Vector3(0);
+    const Vector3 v = state_[0].v - rootVel;
+    const Vector3 dv = RagdollMotor::SpringVelocity(targetPos_[0] - state_[0].position, v, Cap(k / std::max(mass, 0.01f), dt), dt) - v +
+                       Vector3(0, 9.81f * dt * kLiftShare * pinScale, 0);
+    const Vector3 w = state_[0].w;
+    const Vector3 dw =
+        RagdollMotor::SpringVelocity(RagdollMotor::RotationError(state_[0].rotation, targetRot_[0]), w, Cap(k * kSpringToStiffness, dt), dt) - w;
+    (void)inertia;
+    for (size_t j = 0; j < n; ++j) {
+      if (!state_[j].valid || state_[j].piece != 0) continue;
+      state_[j].dv += dv + glm::cross(dw, state_[j].com - centre);
+      state_[j].dw += dw;
+    }
+  }
+  for (size_t j = 0; j < n; ++j) {
+    BodyState& st = state_[j];
+    if (!st.valid) continue;
+    if (glm::dot(st.dv, st.dv) + glm::dot(st.dw, st.dw) < 1e-10f) continue;
+    btRigidBody* h = bones_[j].body->handle();
+    if (!h->isActive()) h->activate(true);
+    h->setLinearVelocity(h->getLinearVelocity() + btVector3(st.dv.x, st.dv.y, st.dv.z));
+    h->setAngularVelocity(h->getAngularVelocity() + btVector3(st.dw.x, st.dw.y, st.dw.z));
+  }
+  const Vector3 rootVel = root_ ? root_->velocity() : Vector3(0);
+  const float pull = std::max(getUpPull_, 1.0f - std::clamp(ragdollBlend, 0.0f, 1.0f));
+  if (pull > 0) {
+    for (auto& b : bones_) {
+      RigidBody* rb = b.body.Get();
+      if (b.detached || !rb || !rb->handle() || rb->isKinematic()) continue;
+      const size_t s = static_cast<size_t>(b.bone);
+      RagdollMotor::PinPosition(*rb->handle(), rb->position(), targetPos_[s], rootVel, Cap(pull * kPullStiffness, dt), dt);
+      RagdollMotor::PinRotation(*rb->handle(), rb->rotation(), targetRot_[s], Cap(pull * kPullStiffness, dt), dt);
+    }
+  }
+}
+
+void RagdollAnimator::StepImpacts(float dt) {
+  for (auto& im : impacts_) {
+    RigidBody* rb = im.body.Get();
+    if (!rb) {
+      im.left = -1;
+      continue;
+    }
+    if (im.spread) {
+      const float part = im.duration <= dt ? 1.0f : std::min(im.left, dt) / im.duration;
+      rb->AddForce(im.dv * part, ForceMode::VelocityChange);
+    } else {
+      rb->AddForce(im.dv, ForceMode::VelocityChange);
+    }
+    im.left -= dt;
+  }
+  std::erase_if(impacts_, [](const Impact& im) { return im.left <= 1e-6f; });
+}
+
+void RagdollAnimator::FixedUpdate() {
+  if (!ready_ && !Setup()) return;
+  const float dt = Time::deltaTime();
+  if (!(dt > 0)) return;
+  StepFades(dt);
+  StepRoot(dt);
+  StepPose(dt);
+  ComputeTargets();
+  UpdateBroken();
+  if (!bones_.empty()) StepMuscles(dt);
+  StepImpacts(dt);
+}
+
+Vector3 RagdollAnimator::AnimatedPosition(int humanBone) const {
+  if (humanBone < 0 || humanBone >= static_cast<int>(targetPos_.size())) return Vector3(0);
+  return targetPos_[static_cast<size_t>(humanBone)];
+}
+
+Quaternion RagdollAnimator::AnimatedRotation(int humanBone) const {
+  if (humanBone < 0 || humanBone >= static_cast<int>(targetRot_.size())) return Quaternion(1, 0, 0, 0);
+  return targetRot_[static_cast<size_t>(humanBone)];
+}
+
+float RagdollAnimator::pelvisRestHeight() const { return restOffset_[0].y; }
+
+}  // namespace Engine
+
+ORVIK_REGISTER_COMPONENT(Engine::RagdollAnimator)

@@ -1,0 +1,211 @@
+// Clips, the state machine and its events, on the real clip files and on small fixtures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/ragdoll/AnimationClip.h"
+#include "engine/ragdoll/AnimationEventReceiver.h"
+#include "engine/ragdoll/Animator.h"
+#include "engine/ragdoll/AnimatorController.h"
+
+namespace RagdollTests {
+
+using namespace Engine;
+
+namespace {
+
+class EventLog : public Component, public AnimationEventReceiver {
+ public:
+  std::vector<std::string> calls;
+  void OnAnimationEvent(const std::string& function) override { calls.push_back(function); }
+};
+
+class AnimatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { World::Get().Reset(); }
+  void TearDown() override { World::Get().Reset(); }
+  static Animator* Make() {
+    GameObject* o = GameObject::Create("Doll");
+    auto* a = o->AddComponent<Animator>();
+    a->SetDriven(true);  // the test moves time itself
+    return a;
+  }
+  static float Bend(const Animator* a, HumanBone b) {
+    return glm::degrees(glm::angle(a->pose().rotations[size_t(b)]));
+  }
+};
+
+}  // namespace
+
+TEST_F(AnimatorTest, EveryPackagedClipLoads) {
+  for (const char* name : {"Idle", "Walk", "Falling", "Fall", "Shoot", "Impact", "Hand_Atk", "GetUp_Back", "GetUp_Front"}) {
+    auto clip = AnimationClip::Load(name);
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_EQ(clip->name, name);
+    EXPECT_GT(clip->length, 0.5f);
+  }
+  auto back = AnimationClip::Load("GetUp_Back");
+  HumanPose lying, standing;
+  back->Sample(0, lying);
+  back->Sample(back->length, standing);
+  EXPECT_LT(lying.pelvisOffset.y, -0.8f) << "starts on the ground";
+  EXPECT_NEAR(standing.pelvisOffset.y, 0.0f, 0.02f) << "ends standing";
+  EXPECT_FALSE(back->loop);
+}
+
+TEST_F(AnimatorTest, ClipSamplingInterpolatesWrapsAndHolds) {
+  std::string error;
+  auto clip = AnimationClip::Parse(R"({"length": 2, "loop": true, "tracks": {
+      "LowerLeg_L": {"times": [0, 1, 2], "rotations": [[0,0,0], [90,0,0], [0,0,0]]},
+      "Pelvis": {"times": [0, 2], "rotations": [[0,0,0],[0,0,0]], "positions": [[0,0,0], [0,-1,0]]}}})",
+                                   "t.json", error);
+  ASSERT_NE(clip, nullptr) << error;
+  HumanPose p;
+  clip->Sample(0.5f, p);
+  EXPECT_NEAR(glm::degrees(glm::angle(p.rotations[size_t(HumanBone::LowerLeg_L)])), 45, 0.5f);
+  EXPECT_NEAR(p.pelvisOffset.y, -0.25f, 1e-4f);
+  clip->Sample(2.5f, p);  // loops
+  EXPECT_NEAR(glm::degrees(glm::angle(p.rotations[size_t(HumanBone::LowerLeg_L)])), 45, 0.5f);
+  clip->loop = false;
+  clip->Sample(7, p);  // holds the end
+  EXPECT_NEAR(p.pelvisOffset.y, -1.0f, 1e-4f);
+}
+
+TEST_F(AnimatorTest, BrokenClipsAndControllersSayWhy) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case clips[] = {
+      {"[1]", "not a JSON object"},
+      {R"({"length": -1})", "\"length\" must be a positive number"},
+      {R"({"tracks": {"Tail": {"times": [0], "rotations": [[0,0,0]]}}})", "track \"Tail\": no such bone"},
+      {R"({"tracks": {"Head": {"times": [1, 0], "rotations": [[0,0,0],[0,0,0]]}}})", "\"times\" must be increasing"},
+      {R"({"tracks": {"Head": {"times": [0, 1], "rotations": [[0,0,0]]}}})", "\"rotations\" needs one [x, y, z] per time"},
+      {R"({"tracks": {"Head": {"times": [0], "positions": [[0,0,0]]}}})", "only the pelvis track may have positions"},
+      {R"({"events": [{"time": 1}]})", "each event needs \"time\" and \"function\""},
+  };
+  for (const Case& c : clips) {
+    std::string error;
+    EXPECT_EQ(AnimationClip::Parse(c.text, "c.json", error), nullptr) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  const Case controllers[] = {
+      {R"({"states": []})", "needs a non-empty \"states\" array"},
+      {R"({"states": [{"name": "A"}, {"name": "A"}]})", "state \"A\" is named twice"},
+      {R"({"states": [{"name": "A"}], "default": "B"})", "\"default\" names no state"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "C", "exitTime": 1}]})", "names an unknown state"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "when": {"Nope": true}}]})",
+       "must map declared parameters"},
+      {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "needs conditions or an exit time"},
+  };
+  for (const Case& c : controllers) {
+    std::string error;
+    EXPECT_EQ(AnimatorController::Parse(c.text, "m.json", error), nullptr) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  LogCapture log;
+  EXPECT_EQ(AnimationClip::Load("NoSuchClip"), nullptr);
+  EXPECT_TRUE(log.ContainsSubstring("animations/NoSuchClip.json: no such asset"));
+}
+
+TEST_F(AnimatorTest, ParametersDriveTransitionsAndCrossFadesBlend) {
+  Animator* a = Make();
+  a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(), "Idle");
+  a->SetBool("Walking", true);
+  a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(), "Walk");
+  EXPECT_TRUE(a->inTransition());
+  for (int i = 0; i < 20; ++i) a->Advance(0.02f);
+  EXPECT_FALSE(a->inTransition());
+  a->SetBool("Walking", false);
+  a->SetBool("Shoot", true);
+  a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(), "Shoot");
+  // "any" transition: dragging flails from any state, even in the middle of a fade.
+  EXPECT_TRUE(a->inTransition());
+  a->SetBool("Shoot", false);
+  a->SetBool("Dragging", true);
+  a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(), "Falling");
+  // A running fade is not cut short by the state's own transitions; they wait for it.
+  a->SetBool("Dragging", false);
+  a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(), "Falling");
+  for (int i = 0; i < 13; ++i) a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(), "Idle");
+
+  // A cross-fade lands halfway between the two poses at half time (eased: exactly at 1/2).
+  a->Play("Idle");
+  a->SetBool("Shoot", true);  // or the state would leave again once the fade is over
+  const float from = Bend(a, HumanBone::UpperArm_R);
+  a->CrossFade("Shoot", 0.4f);
+  for (int i = 0; i < 10; ++i) a->Advance(0.02f);
+  HumanPose shoot;
+  AnimationClip::Load("Shoot")->Sample(0.2f, shoot);
+  const float to = glm::degrees(glm::angle(shoot.rotations[size_t(HumanBone::UpperArm_R)]));
+  EXPECT_NEAR(Bend(a, HumanBone::UpperArm_R), (from + to) / 2, 6.0f);
+  for (int i = 0; i < 15; ++i) a->Advance(0.02f);
+  EXPECT_FALSE(a->inTransition());
+
+  // Play starts from the beginning, or where asked.
+  a->Play("Walk", 0, 0.5f);
+  EXPECT_NEAR(a->normalizedTime(), 0.5f, 1e-5f);
+  a->Play("Walk");
+  EXPECT_NEAR(a->stateTime(), 0.0f, 1e-6f);
+
+  LogCapture log;
+  a->Play("Dance");
+  a->SetBool("Jump", true);
+  a->CrossFade("Idle", 0.1f, 2);
+  EXPECT_TRUE(log.ContainsSubstring("no state 'Dance'"));
+  EXPECT_TRUE(log.ContainsSubstring("no parameter 'Jump'"));
+  EXPECT_TRUE(log.ContainsSubstring("only layer 0 exists"));
+  EXPECT_EQ(a->currentState(), "Walk");
+}
+
+TEST_F(AnimatorTest, AttackEventsFireAtTheStrikeMoments) {
+  Animator* a = Make();
+  auto* events = a->gameObject()->AddComponent<EventLog>();
+  a->SetBool("Hand_Atk", true);
+  std::vector<std::pair<float, std::string>> seen;
+  float t = 0;
+  for (int i = 0; i < 160; ++i) {  // 3.2 s: two passes of the loop
+    const size_t before = events->calls.size();
+    a->Advance(0.02f);
+    t += 0.02f;
+    for (size_t k = before; k < events->calls.size(); ++k) seen.emplace_back(t, events->calls[k]);
+  }
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].second, "SetAttackHand");
+  EXPECT_NEAR(seen[0].first, 0.35f, 0.025f);
+  EXPECT_EQ(seen[1].second, "SetAttackFoot");
+  EXPECT_NEAR(seen[1].first, 1.1f, 0.025f);
+  EXPECT_EQ(seen[2].second, "SetAttackHand");
+  EXPECT_NEAR(seen[2].first, 1.95f, 0.025f);
+}
+
+TEST_F(AnimatorTest, DisabledAnimatorHoldsItsPose) {
+  GameObject* o = GameObject::Create("Doll");
+  auto* a = o->AddComponent<Animator>();  // advancing by itself
+  a->controller = "HumanoidController";
+  World::Get().Step(0.02f);
+  a->Play("Walk");
+  World::Get().Step(0.1f);
+  const float t = a->stateTime();
+  EXPECT_GT(t, 0.05f);
+  a->SetEnabled(false);
+  World::Get().Step(0.1f);
+  EXPECT_FLOAT_EQ(a->stateTime(), t);
+  a->SetEnabled(true);
+  World::Get().Step(0.1f);
+  EXPECT_GT(a->stateTime(), t);
+}
+
+}  // namespace RagdollTests
