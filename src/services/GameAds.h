@@ -6,6 +6,8 @@ namespace Orvik::Controller {
 class GameAds {
  public:
   static void StartCountInterAd(bool /*is_first_time*/) {}
+  // Shows an interstitial when the pacing allows; nothing until the ads service exists.
+  static void ShowInterstitialAd() {}
 };
 
 }  // namespace Orvik::Controller

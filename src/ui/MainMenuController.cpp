@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "control/GameController.h"
@@ -17,9 +18,37 @@ void MainMenuController::Awake() {
   Engine::World::DontDestroyOnLoad(gameObject());
 }
 
+void MainMenuController::Start() {
+  if (overlayButton) overlayToken_ = overlayButton->onClick.Subscribe([this] { HideListItem(); });
+  if (showGroupButton)
+    showGroupToken_ = showGroupButton->onClick.Subscribe([this] {
+      if (groupItemController) groupItemController->OnClickShowGroup();
+    });
+  // The sandbox opens with the doll list showing.
+  if (groupItemController)
+    if (auto data = GetDataSandBox())
+      if (auto dolls = data->FindCategory(Orvik::Data::SO::Category_Item::Doll)) groupItemController->OnForceShowFirst(dolls);
+}
+
 void MainMenuController::OnDestroy() {
   if (Engine::UiSlider* slider = subscribed_.Get()) slider->onValueChanged.Unsubscribe(sliderToken_);
+  if (overlayButton) overlayButton->onClick.Unsubscribe(overlayToken_);
+  if (showGroupButton) showGroupButton->onClick.Unsubscribe(showGroupToken_);
   if (instance_ == this) instance_ = nullptr;
+}
+
+std::shared_ptr<Orvik::Data::SO::DataSandBox> MainMenuController::GetDataSandBox() {
+  if (!dataSandBox) {
+    std::string error;
+    dataSandBox = Orvik::Data::SO::DataSandBox::Load(Orvik::Data::SO::DataSandBox::DefaultPath, error);
+    if (!dataSandBox) Engine::Log::Errorf("Item lists: the catalogue could not be read: {}", error);
+  }
+  return dataSandBox;
+}
+
+void MainMenuController::HideListItem() {
+  if (groupItemController) groupItemController->HideListItem();
+  if (groupExtentController) groupExtentController->HideListItem();
 }
 
 void MainMenuController::ShowSliderChangeDepth(bool show) {

@@ -1,9 +1,14 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "control/data/DataSandBox.h"
 #include "engine/core/Fields.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
+#include "ui/GroupExtentController.h"
+#include "ui/GroupItemController.h"
 
 namespace Orvik::Controller {
 
@@ -15,6 +20,14 @@ class MainMenuController : public Engine::Component {
   static MainMenuController* Get() { return instance_; }
   float TimeScale = 1.5f;
   std::string dollCountText;
+  // The catalogue the list panels are built from (loaded on first use).
+  std::shared_ptr<Orvik::Data::SO::DataSandBox> dataSandBox;
+  Engine::Ref<Orvik::UI::GroupItemController> groupItemController;
+  Engine::Ref<Orvik::UI::GroupExtentController> groupExtentController;
+  // Controls bound to the panels: the overlay closes the open lists, the tab shows or hides
+  // the main panel.
+  Engine::Ref<Engine::UiButton> overlayButton;
+  Engine::Ref<Engine::UiButton> showGroupButton;
   // The depth slider shown while something is held; its value 0..1 maps onto the game
   // controller's depth range and reaches `onActionChangeDepth` as a world depth.
   Engine::Ref<Engine::UiSlider> sliderChangeDepth;
@@ -22,7 +35,12 @@ class MainMenuController : public Engine::Component {
   bool is_delete_item = false;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
+
+  std::shared_ptr<Orvik::Data::SO::DataSandBox> GetDataSandBox();
+  // Closes the open item lists (the overlay's tap).
+  void HideListItem();
 
   void UpdateCurrentDoll(int current, int max);
   void ShowPopupBarAction() {}
@@ -39,12 +57,15 @@ class MainMenuController : public Engine::Component {
   bool IsAnyPopupOpen() const { return false; }
 
   static void DeclareFields(auto& f) {
-    f("TimeScale", &MainMenuController::TimeScale)("sliderChangeDepth", &MainMenuController::sliderChangeDepth)(
-        "is_delete_item", &MainMenuController::is_delete_item);
+    f("TimeScale", &MainMenuController::TimeScale)("groupItemController", &MainMenuController::groupItemController)(
+        "groupExtentController", &MainMenuController::groupExtentController)(
+        "overlayButton", &MainMenuController::overlayButton)("showGroupButton", &MainMenuController::showGroupButton)(
+        "sliderChangeDepth", &MainMenuController::sliderChangeDepth)("is_delete_item", &MainMenuController::is_delete_item);
   }
 
  private:
   void OnSliderMoved(float value);
+  Engine::EventToken overlayToken_ = 0, showGroupToken_ = 0;
   Engine::EventToken sliderToken_ = 0;
   Engine::Ref<Engine::UiSlider> subscribed_;
   static inline MainMenuController* instance_ = nullptr;

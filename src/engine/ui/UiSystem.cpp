@@ -221,6 +221,16 @@ UiElement* UiSystem::FindControl(const std::string& nameOrPath) const {
   return nullptr;
 }
 
+UiElement* UiSystem::TopControlAt(Vector2 point) const {
+  const auto& drawn = Drawn();
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+    UiElement* e = it->Get();
+    if (!e || !e->raycastTarget || !e->gameObject()->activeInHierarchy()) continue;
+    if (e->screenRect().Contains(point)) return e;
+  }
+  return nullptr;
+}
+
 bool UiSystem::Press(const std::string& nameOrPath) {
   UiElement* e = FindControl(nameOrPath);
   if (!e) {

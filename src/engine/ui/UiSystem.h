@@ -47,6 +47,10 @@ class UiSystem : public WorldSystem {
 
   // The active control with this object name (or path), drawn last frame; null when none.
   UiElement* FindControl(const std::string& nameOrPath) const;
+  // The topmost touch-target control at a screen point among those drawn so far (the whole
+  // last frame between frames; while a control's handler runs, the ones drawn before it, which
+  // include its ancestors and everything under it). Null when none.
+  UiElement* TopControlAt(Vector2 point) const;
   // Presses a control as a tap at its centre would; false (logged) when it is not on screen.
   bool Press(const std::string& nameOrPath);
 

@@ -1,0 +1,25 @@
+#include "ui/ButtonUI.h"
+
+namespace Orvik::UI {
+
+void ButtonUI::Awake() {
+  // Subscribed before anything the template or other components add, so the flag is up
+  // before the button's own handlers run.
+  token_ = onClick.Subscribe([this] { OnPointerClick(); });
+}
+
+void ButtonUI::OnDestroy() { onClick.Unsubscribe(token_); }
+
+void ButtonUI::OnPointerClick() { SetClickUI(); }
+
+void ButtonUI::SetClickUI() {
+  SetInterfaceTap(true);
+  CancelInvoke("OnDelayClickUI");
+  Invoke("OnDelayClickUI", kClickUiSeconds, [this] { OnDelayClickUI(); });
+}
+
+void ButtonUI::OnDelayClickUI() { SetInterfaceTap(false); }
+
+ORVIK_REGISTER_COMPONENT(ButtonUI)
+
+}  // namespace Orvik::UI

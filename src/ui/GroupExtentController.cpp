@@ -1,0 +1,74 @@
+#include "ui/GroupExtentController.h"
+
+#include "engine/core/Templates.h"
+#include "ui/MainMenuController.h"
+
+namespace Orvik::UI {
+
+using Engine::GameObject;
+using Orvik::Data::SO::CategorySO;
+
+void GroupExtentController::Start() {
+  if (!dataSandBox)
+    if (auto* menu = Orvik::Controller::MainMenuController::Get()) dataSandBox = menu->GetDataSandBox();
+  if (groupItemExtent) groupItemExtent->SetActive(false);
+  GenerateCategory();
+}
+
+void GroupExtentController::GenerateCategory() {
+  categorySlotUIs.clear();
+  if (!dataSandBox || !rtContainCategory) return;
+  for (const auto& category : dataSandBox->GetListExtend()) {
+    GameObject* o = Engine::Templates::Instantiate(templateCategoryView, rtContainCategory.Get());
+    if (!o) continue;
+    o->SetActive(true);
+    auto* slot = o->GetComponent<CategorySlotUI>();
+    if (!slot) slot = o->AddComponent<CategorySlotUI>();
+    slot->SetData(category);
+    slot->onClickAction = [this](std::shared_ptr<CategorySO> c) { OnClickCategory(std::move(c)); };
+    categorySlotUIs.emplace_back(slot);
+  }
+}
+
+void GroupExtentController::OnClickCategory(std::shared_ptr<CategorySO> category) {
+  for (auto& s : categorySlotUIs)
+    if (s && s->data != category && s->btnClick) s->btnClick->SetIsOnWithoutNotify(false);
+  currentCategory = std::move(category);
+  GenerateItem();
+  if (overlay) overlay->SetActive(true);
+  if (groupItemExtent) groupItemExtent->SetActive(true);
+}
+
+void GroupExtentController::GenerateItem() {
+  for (auto& s : lstItemGenerate)
+    if (s) s->gameObject()->SetActive(false);
+  if (!currentCategory) return;
+  const auto items = currentCategory->GetItems();
+  for (size_t i = 0; i < items.size(); ++i) {
+    items[i]->category = currentCategory->category;
+    ItemSlotUI* slot = i < lstItemGenerate.size() ? lstItemGenerate[i].Get() : nullptr;
+    if (slot) {
+      slot->gameObject()->SetActive(true);
+    } else {
+      if (!rtContainItem) break;
+      GameObject* o = Engine::Templates::Instantiate(templateItemView, rtContainItem.Get());
+      if (!o) break;
+      o->SetActive(true);
+      slot = o->GetComponent<ItemSlotUI>();
+      if (!slot) slot = o->AddComponent<ItemSlotUI>();
+      if (i < lstItemGenerate.size()) lstItemGenerate[i] = slot;
+      else lstItemGenerate.emplace_back(slot);
+    }
+    slot->SetData(items[i]);
+  }
+}
+
+void GroupExtentController::HideListItem() {
+  if (groupItemExtent) groupItemExtent->SetActive(false);
+  for (auto& s : categorySlotUIs)
+    if (s && s->btnClick) s->btnClick->SetIsOnWithoutNotify(false);
+}
+
+ORVIK_REGISTER_COMPONENT(GroupExtentController)
+
+}  // namespace Orvik::UI
