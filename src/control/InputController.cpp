@@ -414,6 +414,7 @@ void InputController::ShowDepthSlider() {
   DraggerItem* anchor = draggerSpringJoint.Get();
   if (!menu || !anchor) return;
   menu->ShowSliderChangeDepth(true);
+  sliderShown_ = true;
   menu->OnChangeDepthWithTouch(anchor->dragStartPos.z);
   // The menu outlives the scene; the callback must not outlive this controller.
   menu->onActionChangeDepth = [self = Engine::Ref<InputController>(this)](float z) {
@@ -422,6 +423,9 @@ void InputController::ShowDepthSlider() {
 }
 
 void InputController::HideDepthSlider() {
+  // Only what this controller showed: the item list shows the same slider for its own drags.
+  if (!sliderShown_) return;
+  sliderShown_ = false;
   if (auto* menu = MainMenuController::Get()) menu->ShowSliderChangeDepth(false);
 }
 

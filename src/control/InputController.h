@@ -67,6 +67,7 @@ class InputController : public Engine::Component {
 
  private:
   enum class Held { None, Item, Doll };
+  bool sliderShown_ = false;  // this controller showed the depth slider
 
   void HandleFirst(const Engine::Touch& touch);
   void HandleSecond(const Engine::Touch& touch);
