@@ -1,5 +1,7 @@
 #include "ui/GroupExtentController.h"
 
+#include "ui/ItemSlotList.h"
+
 #include "engine/core/Templates.h"
 #include "ui/MainMenuController.h"
 
@@ -40,27 +42,7 @@ void GroupExtentController::OnClickCategory(std::shared_ptr<CategorySO> category
 }
 
 void GroupExtentController::GenerateItem() {
-  for (auto& s : lstItemGenerate)
-    if (s) s->gameObject()->SetActive(false);
-  if (!currentCategory) return;
-  const auto items = currentCategory->GetItems();
-  for (size_t i = 0; i < items.size(); ++i) {
-    items[i]->category = currentCategory->category;
-    ItemSlotUI* slot = i < lstItemGenerate.size() ? lstItemGenerate[i].Get() : nullptr;
-    if (slot) {
-      slot->gameObject()->SetActive(true);
-    } else {
-      if (!rtContainItem) break;
-      GameObject* o = Engine::Templates::Instantiate(templateItemView, rtContainItem.Get());
-      if (!o) break;
-      o->SetActive(true);
-      slot = o->GetComponent<ItemSlotUI>();
-      if (!slot) slot = o->AddComponent<ItemSlotUI>();
-      if (i < lstItemGenerate.size()) lstItemGenerate[i] = slot;
-      else lstItemGenerate.emplace_back(slot);
-    }
-    slot->SetData(items[i]);
-  }
+  FillItemSlots(lstItemGenerate, currentCategory, templateItemView, rtContainItem.Get());
 }
 
 void GroupExtentController::HideListItem() {

@@ -1,5 +1,7 @@
 #include "ui/GroupItemController.h"
 
+#include "ui/ItemSlotList.h"
+
 #include "audio/GameAudio.h"
 #include "control/GameController.h"
 #include "engine/core/Templates.h"
@@ -56,29 +58,10 @@ void GroupItemController::OnClickCategory(std::shared_ptr<CategorySO> category) 
 }
 
 void GroupItemController::GenerateItem() {
-  for (auto& s : lstItemGenerate)
-    if (s) s->gameObject()->SetActive(false);
-  if (!currentCategory) return;
-  const auto items = currentCategory->GetItems();
-  for (size_t i = 0; i < items.size(); ++i) {
-    items[i]->category = currentCategory->category;
-    ItemSlotUI* slot = i < lstItemGenerate.size() ? lstItemGenerate[i].Get() : nullptr;
-    if (slot) {
-      slot->gameObject()->SetActive(true);
-    } else {
-      if (!rtContainItem) break;
-      GameObject* o = Engine::Templates::Instantiate(templateItemView, rtContainItem.Get());
-      if (!o) break;
-      o->SetActive(true);
-      slot = o->GetComponent<ItemSlotUI>();
-      if (!slot) slot = o->AddComponent<ItemSlotUI>();
-      if (i < lstItemGenerate.size()) lstItemGenerate[i] = slot;
-      else lstItemGenerate.emplace_back(slot);
-    }
-    slot->groupItemController = this;
-    slot->SetData(items[i]);
-    if (i == 0) slot->SetFirstSelect();
-  }
+  const auto shown = FillItemSlots(lstItemGenerate, currentCategory, templateItemView, rtContainItem.Get(),
+                                   [this](ItemSlotUI& slot) { slot.groupItemController = this; });
+  // The main panel selects its first entry; the extended one does not.
+  if (!shown.empty()) shown.front()->SetFirstSelect();
   if (scrollItem) scrollItem->SetScroll(0);
 }
 

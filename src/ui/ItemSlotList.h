@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/data/CategorySO.h"
+#include "ui/ItemSlotUI.h"
+
+namespace Orvik::UI {
+
+// Shows a category's entries in a list's slots, reusing the slots made before and making more
+// from `slotTemplate` under `container` as needed; slots beyond the entries are hidden. Each
+// entry takes the category's kind. `prepare` runs on each shown slot before it takes its
+// entry. Returns the shown slots in order.
+std::vector<ItemSlotUI*> FillItemSlots(std::vector<Engine::Ref<ItemSlotUI>>& slots,
+                                       const std::shared_ptr<Orvik::Data::SO::CategorySO>& category,
+                                       const std::string& slotTemplate, Engine::GameObject* container,
+                                       const std::function<void(ItemSlotUI&)>& prepare = {});
+
+}  // namespace Orvik::UI
