@@ -22,8 +22,23 @@ TEST_F(RagdollTest, WalksAtTheCommandedSpeedWithSteppingLegs) {
   float minL = 9, maxL = -9;
   int swaps = 0;
   float lastLead = 0;
+  // Knee bend of a leg whose foot is down (ankle near the floor), degrees.
+  float stanceKnee = 0, stanceKneeSum = 0;
+  int stanceSamples = 0;
+  auto knee = [&](HumanBone upper, HumanBone lower) {
+    const Quaternion rel = glm::inverse(Body(r, upper)->rotation()) * Body(r, lower)->rotation();
+    return glm::angle(rel) * Rad2Deg;
+  };
   Run(2.0f, [&] {
     drive();
+    for (int side = 0; side < 2; ++side) {
+      const HumanBone foot = side ? HumanBone::Foot_R : HumanBone::Foot_L;
+      if (Body(r, foot)->position().y > 0.1f) continue;
+      const float k = side ? knee(HumanBone::UpperLeg_R, HumanBone::LowerLeg_R) : knee(HumanBone::UpperLeg_L, HumanBone::LowerLeg_L);
+      stanceKnee = std::max(stanceKnee, k);
+      stanceKneeSum += k;
+      ++stanceSamples;
+    }
     const Vector3 dir = glm::normalize(command);
     const float lead = glm::dot(Body(r, HumanBone::Foot_L)->position() - Body(r, HumanBone::Foot_R)->position(), dir);
     if (lastLead != 0 && (lead > 0.05f) != (lastLead > 0.05f) && std::abs(lead) > 0.05f) ++swaps;
@@ -38,6 +53,10 @@ TEST_F(RagdollTest, WalksAtTheCommandedSpeedWithSteppingLegs) {
   EXPECT_GT(glm::dot(glm::normalize(travelled), glm::normalize(command)), 0.98f);
   EXPECT_GE(swaps, 4) << "the feet take turns in front";
   EXPECT_GT(maxL - minL, 0.04f) << "the foot lifts";
+  ASSERT_GT(stanceSamples, 0) << "a foot is on the ground";
+  std::printf("walk: %.2f m/s, stance knee mean %.1f, max %.1f degrees, foot lift %.3f m\n", speed,
+              stanceKneeSum / float(stanceSamples), stanceKnee, maxL - minL);
+  EXPECT_LT(stanceKneeSum / float(stanceSamples), 30.0f) << "the standing leg is not crouched";
   // Facing where it goes.
   const Vector3 facing = root->transform().rotation() * Vec3::forward;
   EXPECT_GT(glm::dot(facing, glm::normalize(command)), 0.95f);

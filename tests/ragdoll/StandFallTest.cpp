@@ -75,9 +75,12 @@ TEST_F(RagdollTest, GetsUpFromBackAndFront) {
   struct Case {
     float push;
     RagdollLyingPose pose;
+    float rootTurn;  // degrees the root is turned from the lying body's heading
   };
-  for (const Case c : {Case{-90, RagdollLyingPose::Back}, Case{90, RagdollLyingPose::Front}}) {
-    SCOPED_TRACE(c.pose == RagdollLyingPose::Back ? "back" : "front");
+  for (const Case c : {Case{-90, RagdollLyingPose::Back, 0}, Case{90, RagdollLyingPose::Front, 0},
+                       Case{-90, RagdollLyingPose::Back, 90}, Case{90, RagdollLyingPose::Front, -100}}) {
+    SCOPED_TRACE(std::string(c.pose == RagdollLyingPose::Back ? "back" : "front") + ", root turned " +
+                 std::to_string(int(c.rootTurn)));
     TearDown();
     SetUp();
     RagdollAnimator* r = SpawnDoll();
@@ -87,6 +90,7 @@ TEST_F(RagdollTest, GetsUpFromBackAndFront) {
     Body(r, HumanBone::Chest)->AddForce(Vector3(0, 0, c.push), ForceMode::Impulse);
     Run(4.0f);
     ASSERT_EQ(r->CanGetUp(), c.pose);
+    if (c.rootTurn != 0) r->walkingRoot()->SetRotation(AngleAxis(c.rootTurn, Vec3::up));
     const float T = 4.0f;
     r->GetUpWithoutTurning(~0u, 1.0f, 0.8f, T);
     EXPECT_FALSE(r->isFreeFall());
@@ -103,6 +107,14 @@ TEST_F(RagdollTest, GetsUpFromBackAndFront) {
     EXPECT_GT(Body(r, HumanBone::Head)->position().y, 1.4f);
     EXPECT_EQ(r->CanGetUp(), RagdollLyingPose::None);
     EXPECT_LT(MaxBoneSpeed(r), 0.3f);
+    // Both feet end up pointing where the root faces, however the body lay.
+    const Vector3 facing = r->walkingRoot()->transform().rotation() * Vec3::forward;
+    for (HumanBone foot : {HumanBone::Foot_L, HumanBone::Foot_R}) {
+      Vector3 toes = Body(r, foot)->rotation() * Vec3::forward;
+      toes.y = 0;
+      const float deg = std::acos(std::clamp(glm::dot(glm::normalize(toes), facing), -1.0f, 1.0f)) * Rad2Deg;
+      EXPECT_LT(deg, 25.0f) << (foot == HumanBone::Foot_L ? "left" : "right") << " foot turned away";
+    }
   }
 }
 

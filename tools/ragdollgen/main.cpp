@@ -118,24 +118,28 @@ Pose Idle(float t) {
   return p;
 }
 
+// One second: two steps, at the stride the ragdoll scales with speed. The stance leg stays
+// nearly straight; the swing knee bends to clear the floor; the foot pushes off behind and
+// comes down heel first.
 Pose Walk(float t) {
-  const float ph = 2 * kPi * t;  // one second: two steps
+  const float ph = 2 * kPi * t;
   const float s = std::sin(ph), c = std::cos(ph);
+  auto swing = [](float cc) { return std::max(0.0f, cc); };
   Pose p;
-  p.pelvis = {0, -0.02f + 0.015f * std::cos(2 * ph), 0};
-  p.rot["Pelvis"] = {3, 6 * s, 0};
-  p.rot["Spine"] = {3, -4 * s, 0};
-  p.rot["Chest"] = {2, -3 * s, 0};
-  p.rot["UpperLeg_L"] = {-5 - 30 * s, 0, 0};
-  p.rot["UpperLeg_R"] = {-5 + 30 * s, 0, 0};
-  p.rot["LowerLeg_L"] = {5 + 40 * std::max(0.0f, c), 0, 0};
-  p.rot["LowerLeg_R"] = {5 + 40 * std::max(0.0f, -c), 0, 0};
-  p.rot["Foot_L"] = {-8 * std::max(0.0f, c), 0, 0};
-  p.rot["Foot_R"] = {-8 * std::max(0.0f, -c), 0, 0};
-  p.rot["UpperArm_L"] = {22 * s, 0, -6};
-  p.rot["UpperArm_R"] = {-22 * s, 0, 6};
-  p.rot["LowerArm_L"] = {-18 - 8 * std::max(0.0f, -s), 0, 0};
-  p.rot["LowerArm_R"] = {-18 - 8 * std::max(0.0f, s), 0, 0};
+  p.pelvis = {0, -0.01f + 0.012f * std::cos(2 * ph), 0};
+  p.rot["Pelvis"] = {2, 5 * s, 0};
+  p.rot["Spine"] = {2, -4 * s, 0};
+  p.rot["Chest"] = {1, -3 * s, 0};
+  p.rot["UpperLeg_L"] = {-4 - 25 * s, 0, 0};
+  p.rot["UpperLeg_R"] = {-4 + 25 * s, 0, 0};
+  p.rot["LowerLeg_L"] = {3 + 50 * swing(c) * swing(c), 0, 0};
+  p.rot["LowerLeg_R"] = {3 + 50 * swing(-c) * swing(-c), 0, 0};
+  p.rot["Foot_L"] = {-10 * swing(c) + 12 * swing(-s) * swing(-c), 0, 0};
+  p.rot["Foot_R"] = {-10 * swing(-c) + 12 * swing(s) * swing(c), 0, 0};
+  p.rot["UpperArm_L"] = {20 * s, 0, -6};
+  p.rot["UpperArm_R"] = {-20 * s, 0, 6};
+  p.rot["LowerArm_L"] = {-15 - 10 * std::max(0.0f, -s), 0, 0};
+  p.rot["LowerArm_R"] = {-15 - 10 * std::max(0.0f, s), 0, 0};
   return p;
 }
 

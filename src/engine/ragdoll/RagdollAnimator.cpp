@@ -40,6 +40,11 @@ constexpr float kLiftShare = 0.8f;
 constexpr float kAnkleShare = 0.3f;
 constexpr float kLegStrength = 2.5f;
 constexpr float kMaxLead = 15.0f;  // rad/s; a jump in the target (a new state) is not a speed
+// A standing foot turned further than this from its animated heading (the floor holds it
+// there: a flat foot under weight does not twist) is lifted, turned and set down again.
+constexpr float kReplantAngle = 0.25f;  // rad
+constexpr float kReplantTime = 0.5f;   // s
+constexpr float kReplantHip = 30.0f;   // degrees the hip lifts the thigh (the knee bends twice that)
 
 bool IsLegBone(int bone) {
   return bone == int(HumanBone::UpperLeg_L) || bone == int(HumanBone::UpperLeg_R) || bone == int(HumanBone::LowerLeg_L) ||
@@ -464,10 +469,17 @@ void RagdollAnimator::StepRoot(float dt) {
     const Quaternion want = AngleAxis(std::atan2(v.x, v.z) * Rad2Deg, Vec3::up);
     root->SetRotation(RotateTowards(root->transform().rotation(), want, 540.0f * dt));
   }
+  strideTarget_ = 1;
   if (Animator* a = animator_.Get()) {
     if (!walkParameter.empty() && a->HasParameter(walkParameter) && a->GetBool(walkParameter) != moving)
       a->SetBool(walkParameter, moving);
-    a->speed = (moving && a->IsInState(walkState)) ? std::clamp(speed / std::max(walkClipSpeed, 0.1f), 0.5f, 6.0f) : 1.0f;
+    a->speed = 1.0f;
+    if (moving && a->IsInState(walkState)) {
+      // Stride grows with the square root of speed (as people's do), cadence makes up the rest.
+      const float clipSpeed = std::max(walkClipSpeed, 0.1f);
+      strideTarget_ = std::clamp(std::sqrt(speed / clipSpeed), 0.6f, std::max(1.0f, maxStrideScale));
+      a->speed = std::clamp(speed / (clipSpeed * strideTarget_), 0.5f, 4.0f);
+    }
   }
 }
 
@@ -478,6 +490,19 @@ void RagdollAnimator::StepPose(float dt) {
     pose_ = a->pose();
   } else if (!a) {
     pose_ = HumanPose();
+  }
+  // Eased, so stopping or changing speed does not snap the legs.
+  const float ease = std::min(1.0f, 4.0f * dt);
+  strideScale_ += (strideTarget_ - strideScale_) * ease;
+  ScaleStride();
+  // A foot being re-planted: the leg bends to lift it off the floor and sets it down again.
+  for (int side = 0; side < 2; ++side) {
+    if (replant_[side] < 0) continue;
+    const float lift = std::sin(3.14159265f * std::min(1.0f, replant_[side] / kReplantTime));
+    const size_t hip = static_cast<size_t>(side == 0 ? HumanBone::UpperLeg_L : HumanBone::UpperLeg_R);
+    const size_t knee = static_cast<size_t>(side == 0 ? HumanBone::LowerLeg_L : HumanBone::LowerLeg_R);
+    pose_.rotations[hip] = pose_.rotations[hip] * AngleAxis(-kReplantHip * lift, Vec3::right);
+    pose_.rotations[knee] = pose_.rotations[knee] * AngleAxis(2 * kReplantHip * lift, Vec3::right);
   }
   getUpPull_ = 0;
   if (!getUp_.active) return;
@@ -504,6 +529,49 @@ void RagdollAnimator::StepPose(float dt) {
   if (g.time >= std::max(g.playLength + kGetUpBlendOut, 0.6f * T)) {
     g.active = false;
     if (debugLog) Log::Infof("Ragdoll '{}' stands", gameObject()->name());
+  }
+}
+
+void RagdollAnimator::ScaleStride() {
+  if (std::abs(strideScale_ - 1.0f) < 1e-3f) return;
+  // The hip swing grows with the stride; knee bend and arm swing less (a higher lift only
+  // stamps the foot down harder). The stance knee stays near straight: the clip's own stance
+  // bend is small.
+  for (HumanBone b : {HumanBone::UpperLeg_L, HumanBone::UpperLeg_R, HumanBone::LowerLeg_L, HumanBone::LowerLeg_R,
+                      HumanBone::UpperArm_L, HumanBone::UpperArm_R}) {
+    Quaternion& q = pose_.rotations[static_cast<size_t>(b)];
+    const float angle = glm::angle(q);
+    if (angle < 1e-4f) continue;
+    const float scale = (b == HumanBone::UpperLeg_L || b == HumanBone::UpperLeg_R) ? strideScale_ : std::sqrt(strideScale_);
+    q = glm::angleAxis(std::min(angle * scale, 2.6f), glm::axis(q));
+  }
+}
+
+void RagdollAnimator::StepFeet(float dt) {
+  RigidBody* root = root_.Get();
+  const bool standing = ready_ && !freeFall_ && getUpPull_ <= 0 && !bones_.empty() && !bones_.front().detached &&
+                        (!root || glm::length(Vector3(root->velocity().x, 0, root->velocity().z)) <= kMoveSpeed);
+  for (int side = 0; side < 2; ++side) {
+    const RagdollBone* foot = FindFoot(side == 0);
+    RigidBody* rb = foot ? foot->body.Get() : nullptr;
+    float& t = replant_[side];
+    if (!standing || !rb || foot->detached || !rb->handle() || rb->isKinematic()) {
+      t = -1;
+      continue;
+    }
+    const size_t s = static_cast<size_t>(foot->bone);
+    if (t < 0) {
+      // One foot at a time: the other carries the doll.
+      if (replant_[1 - side] >= 0) continue;
+      const Vector3 error = RagdollMotor::RotationError(rb->rotation(), targetRot_[s]);
+      if (std::abs(error.y) < kReplantAngle) continue;
+      t = 0;
+      if (debugLog) Log::Infof("Ragdoll '{}' re-plants its {} foot ({} rad)", gameObject()->name(), side == 0 ? "left" : "right", error.y);
+    }
+    t += dt;
+    // The leg lifts it (see StepPose); in the air the foot turns freely.
+    RagdollMotor::PinRotation(*rb->handle(), rb->rotation(), targetRot_[s], Cap(kPullStiffness, dt), dt);
+    if (t >= kReplantTime) t = -1;
   }
 }
 
@@ -708,6 +776,7 @@ void RagdollAnimator::FixedUpdate() {
   ComputeTargets();
   UpdateBroken();
   if (!bones_.empty()) StepMuscles(dt);
+  StepFeet(dt);
   StepImpacts(dt);
 }
 

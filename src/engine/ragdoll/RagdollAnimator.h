@@ -50,7 +50,10 @@ class RagdollAnimator : public Component {
   std::string getUpFromFront = "GetUp_Front";
   std::string walkParameter = "Walking";  // set while the walking root moves; empty: left alone
   std::string walkState = "Walk";
-  float walkClipSpeed = 1.0f;  // m/s the walk clip's stride covers at speed 1
+  // m/s the walk clip covers played at speed 1 with its own stride. Faster walks lengthen the
+  // stride (up to `maxStrideScale` times) as well as the cadence.
+  float walkClipSpeed = 1.4f;
+  float maxStrideScale = 1.6f;
   bool faceMoveDirection = true;
   Ref<GameObject> eventTarget;
   bool reportOnlyInFreeFall = false;
@@ -118,6 +121,7 @@ class RagdollAnimator : public Component {
         "includeFeet", &R::includeFeet)("rootName", &R::rootName)("groundMask", &R::groundMask)(
         "getUpFromBack", &R::getUpFromBack)("getUpFromFront", &R::getUpFromFront)(
         "walkParameter", &R::walkParameter)("walkState", &R::walkState)("walkClipSpeed", &R::walkClipSpeed)(
+        "maxStrideScale", &R::maxStrideScale)(
         "faceMoveDirection", &R::faceMoveDirection)("eventTarget", &R::eventTarget)(
         "reportOnlyInFreeFall", &R::reportOnlyInFreeFall)("debugLog", &R::debugLog);
     f.template Property<bool>("freeFall", [](const R& r) { return r.freeFall_; },
@@ -154,6 +158,8 @@ class RagdollAnimator : public Component {
   void StepFades(float dt);
   void StepRoot(float dt);
   void StepPose(float dt);
+  void ScaleStride();
+  void StepFeet(float dt);
   void ComputeTargets();
   void StepMuscles(float dt);
   void StepImpacts(float dt);
@@ -190,6 +196,9 @@ class RagdollAnimator : public Component {
   Ref<GameObject> receiverTarget_;
   RagdollEventReceiver* receiver_ = nullptr;
   float getUpPull_ = 0;
+  float strideScale_ = 1;        // the walk's leg and arm swing, eased toward the speed's
+  float strideTarget_ = 1;
+  float replant_[2] = {-1, -1};  // seconds into a foot's re-plant (lift, turn, set down); <0: none
   std::vector<BodyState> state_;  // world pull on every bone while getting up (0..1)
 };
 
