@@ -207,7 +207,7 @@ void DraggerItem::SetZToNearestDoll(float offset) {
   if (isDraggingDoll) return;
   auto* doll = Orvik::Controller::RagdollController::GetNearest(transform().position(), true);
   if (!doll) return;
-  auto* posture = doll->gameObject()->GetComponentInChildren<ActionDragDoll>(true);
+  auto* posture = doll->GetActionDragDoll();
   if (posture && posture->rtBalancePoint) dragStartPos.z = posture->rtBalancePoint->transform().position().z + offset;
 }
 

@@ -83,15 +83,22 @@ TEST_F(PreCutFragments, WithoutAFileTheModelIsCutAsVoxtoolCutsIt) {
   EXPECT_EQ(Slurp(out / "ball_0.txt"), CutOf(*v));
 }
 
-TEST_F(PreCutFragments, TheWallShipsWithTheCutVoxtoolMakes) {
-  const auto root = std::filesystem::path(ORVIK_ASSET_ROOT);
-  const auto file = VoxReader::Read((root / "models/voxel_wall.vox").string(), false);
-  Random::InitState(0);
-  FragmentFile::Fragments cut;
-  ASSERT_TRUE(VoxelDestruction::FragmentCutter::Cut(
-      VoxelDestruction::VoxToVoxelData::GenerateVoxelData(*file->Models()[0]), 2, 5, cut));
-  EXPECT_EQ(Slurp(root / "models/voxel_wall_0.txt"), FragmentFile::Format(cut))
-      << "run: voxtool fragments assets/models/voxel_wall.vox";
+TEST_F(PreCutFragments, ShippedModelsCarryTheCutVoxtoolMakes) {
+  const auto models = std::filesystem::path(ORVIK_ASSET_ROOT) / "models";
+  std::vector<std::string> names = {"voxel_wall"};
+  for (const auto& e : std::filesystem::directory_iterator(models))
+    if (e.path().extension() == ".vox" && e.path().stem().string().starts_with("doll_"))
+      names.push_back(e.path().stem().string());
+  ASSERT_GT(names.size(), 1u) << "the doll parts are shipped";
+  for (const std::string& name : names) {
+    const auto file = VoxReader::Read((models / (name + ".vox")).string(), false);
+    Random::InitState(0);
+    FragmentFile::Fragments cut;
+    ASSERT_TRUE(VoxelDestruction::FragmentCutter::Cut(
+        VoxelDestruction::VoxToVoxelData::GenerateVoxelData(*file->Models()[0]), 2, 5, cut));
+    EXPECT_EQ(Slurp(models / (name + "_0.txt")), FragmentFile::Format(cut))
+        << "run: voxtool fragments assets/models/" << name << ".vox";
+  }
 }
 
 TEST_F(PreCutFragments, RunawayCuttingMakesNoFragments) {
