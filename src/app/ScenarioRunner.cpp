@@ -14,6 +14,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/jobs/JobSystem.h"
 
 namespace Orvik::App {
 
@@ -176,6 +177,8 @@ int ScenarioRunner::Execute(const Options& options) {
   // changes, the player's.
   if (config_.headless && !std::getenv("ORVIK_DATA_DIR")) Engine::Settings::SetDirectory(outPath_ / "data");
   Engine::Random::InitState(config_.seed);
+  // A headless run is a reproducible script: worker jobs finish at the first frame that asks.
+  Engine::JobSystem::SetFrameExact(config_.headless);
 
   Engine::World& world = Engine::World::Get();
   if (!StartModules(config_)) {
@@ -248,6 +251,7 @@ int ScenarioRunner::Execute(const Options& options) {
   world.Quit();
   world.Reset();
   StopModules();
+  Engine::JobSystem::SetFrameExact(false);
   Log::RemoveSink(sink);
   return 0;
 }

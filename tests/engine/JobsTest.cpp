@@ -145,3 +145,22 @@ TEST_F(JobsTest, TwoWorkersRunTwoItemsAtTheSameTime) {
   h.Complete();
   EXPECT_EQ(met.load(), 2);
 }
+
+namespace {
+
+// Scripted runs poll jobs; in frame-exact mode the first poll already sees the job done, however
+// slow the worker is, so scenario frames repeat exactly.
+TEST(JobsFrameExact, TheFirstPollSeesASlowJobFinished) {
+  JobSystem::SetFrameExact(true);
+  std::atomic<bool> ran{false};
+  JobHandle h = JobSystem::Get().Schedule("slow", [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ran = true;
+  });
+  const bool completed = h.IsCompleted();
+  JobSystem::SetFrameExact(false);
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace

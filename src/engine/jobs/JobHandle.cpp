@@ -1,10 +1,14 @@
 #include "engine/jobs/JobHandle.h"
 
 #include "engine/jobs/JobState.h"
+#include "engine/jobs/JobSystem.h"
 
 namespace Engine {
 
-bool JobHandle::IsCompleted() const { return !state_ || state_->done(); }
+bool JobHandle::IsCompleted() const {
+  if (state_ && JobSystem::FrameExact()) state_->Wait();
+  return !state_ || state_->done();
+}
 
 void JobHandle::Complete() const {
   if (state_) state_->Wait();

@@ -1,5 +1,7 @@
 #include "engine/jobs/JobSystem.h"
 
+#include <atomic>
+
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -12,6 +14,13 @@
 #include "engine/jobs/JobState.h"
 
 namespace Engine {
+
+namespace {
+std::atomic<bool> frameExact{false};
+}  // namespace
+
+void JobSystem::SetFrameExact(bool on) { frameExact = on; }
+bool JobSystem::FrameExact() { return frameExact; }
 
 // One task arena per worker count. Arenas are kept for the whole run: a job may still be
 // running in the old arena when the count changes, and an arena must not be torn down from

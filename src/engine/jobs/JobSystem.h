@@ -24,6 +24,12 @@ class JobSystem {
   void SetWorkerCount(int count);
   int WorkerCount() const;
 
+  // When on, a job counts as completed only once it has really run, and asking whether it has
+  // (IsCompleted) waits for it. Polling code then sees every job finish at the first poll, so
+  // a scripted run gives the same frames however busy the machine is. Off by default.
+  static void SetFrameExact(bool on);
+  static bool FrameExact();
+
   // One job.
   JobHandle Schedule(std::string name, std::function<void()> job, JobHandle dependsOn = {});
   // Work items 0..count-1, all in order on one worker.
