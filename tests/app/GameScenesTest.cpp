@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <fstream>
 
@@ -32,7 +33,7 @@ TEST(GameScenesTest, ShippedScenesLoadWithoutErrors) {
 TEST(GameScenesTest, SelectingAnEntryAndTappingTheFloorPlacesItOnTheCreationPlane) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::string(ORVIK_TEST_DATA) + "/scenarios/select_and_tap.json";
-  o.outDir = std::filesystem::temp_directory_path() / "orvik-select-and-tap";
+  o.outDir = TestSupport::TempPath("orvik-select-and-tap");
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   nlohmann::json dump = nlohmann::json::parse(std::ifstream(o.outDir / "state.json"));
   int placed = 0;

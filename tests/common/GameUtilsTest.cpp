@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 
@@ -26,7 +27,7 @@ TEST(GameUtilsTest, PositionOnLine) {
 }
 
 TEST(GameUtilsTest, StoredSettingsReadAbsentIntegersAsTheSentinel) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvik-gameutils-test";
+  const auto dir = TestSupport::TempPath("orvik-gameutils-test");
   std::filesystem::remove_all(dir);
   Engine::Settings::SetDirectory(dir);
   EXPECT_EQ(GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Music), -99);

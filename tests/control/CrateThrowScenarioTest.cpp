@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@ const nlohmann::json* Find(const nlohmann::json& dump, const std::string& path) 
 TEST(CrateThrowScenarioTest, AThrownCrateFliesOnAfterTheFingerLifts) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::string(ORVIK_ASSET_ROOT) + "/scenarios/crate_throw.json";
-  o.outDir = std::filesystem::temp_directory_path() / "orvik-crate-throw";
+  o.outDir = TestSupport::TempPath("orvik-crate-throw");
   std::filesystem::remove_all(o.outDir);
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   EXPECT_TRUE(std::filesystem::exists(o.outDir / "mid_drag.png"));

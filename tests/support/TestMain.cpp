@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(data, ec);
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("orvik-test-" + std::to_string(::getpid())), ec);
   return rc;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@ namespace {
 TEST(ItemListsScenarioTest, DollsAndPropsReachTheFloorFromTheLists) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::string(ORVIK_TEST_DATA) + "/scenarios/item_lists.json";
-  o.outDir = std::filesystem::temp_directory_path() / "orvik-item-lists";
+  o.outDir = TestSupport::TempPath("orvik-item-lists");
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   nlohmann::json dump = nlohmann::json::parse(std::ifstream(o.outDir / "state.json"));
   int dolls = 0, crates = 0, balls = 0;

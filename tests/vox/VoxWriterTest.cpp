@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -64,7 +65,7 @@ TEST(VoxWriter, WithoutInstancesWritesTheNodelessLayout) {
 TEST(VoxWriter, SavedFileReadsBackFromDisk) {
   VoxWriter w;
   w.AddInstance(w.AddModel({2, 2, 2}, {{1, 1, 1, 2}}), VoxWriter::RootGroup, {0, 0, 1}, "cube");
-  const auto path = std::filesystem::temp_directory_path() / "orvik_writer_test.vox";
+  const auto path = TestSupport::TempPath("orvik_writer_test.vox");
   std::string error;
   ASSERT_TRUE(w.Save(path.string(), &error)) << error;
   auto file = VoxReader::Read(path.string(), false);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <sys/wait.h>
 
@@ -51,7 +52,7 @@ TEST(Voxtool, InfoListsModelsAndPalette) {
 
 TEST(Voxtool, BrokenFilesPrintTheReadersMessageAndExit2) {
   if (!std::filesystem::exists(Voxtool())) GTEST_SKIP() << "voxtool not built";
-  const auto path = std::filesystem::temp_directory_path() / "orvik_voxtool_bad.vox";
+  const auto path = TestSupport::TempPath("orvik_voxtool_bad.vox");
   {
     std::ofstream f(path, std::ios::binary);
     const unsigned char bytes[] = {'V', 'O', 'X', ' ', 0x96, 0, 0, 0, 'M', 'A', 'I', 'N', 0, 0, 0, 0, 12, 0, 0, 0,
