@@ -136,14 +136,11 @@ Engine::Routine VoxelObject::CreateVoxelMeshRoutine(Engine::Ref<Engine::MeshFilt
   } running(recalculating_);
   ++rebuildCount_;
 
-  // The builder is started on a worker from a copy of the grid: culling a 32^3 grid takes
-  // about as long as the rest of a hit, and hits may change the grid while the job runs.
-  // The copy reuses one buffer: at most one rebuild runs at a time, and a fresh 600 KB block
-  // per hit costs more in page faults than the copy itself.
-  if (!meshSnapshot_ || meshSnapshot_.use_count() > 1) meshSnapshot_ = std::make_shared<VoxelData>();
-  meshSnapshot_->Size = data.Size;
-  meshSnapshot_->Blocks.assign(data.Blocks.begin(), data.Blocks.end());
-  std::shared_ptr<const VoxelData> grid = meshSnapshot_;
+  // The builder is started on a worker: culling a 32^3 grid takes about as long as the rest of
+  // a hit. It reads the live grid, not a copy (copying 600 KB per hit cost more than the wait
+  // it saves): the main thread changes the grid only after WaitForGridRead(), and the cull is
+  // long done by the next frame, when hits resume.
+  const VoxelData* grid = &data;
   std::function<void()> start;
   if (generationType == GenerationType::Normal && !forceSafe) {
     builder = std::make_unique<MeshBuilder>();

@@ -212,9 +212,10 @@ class VoxelObject : public Engine::Component {
   void ApplyMeshToCollider(const Engine::MeshPtr& mesh);
   float MassShare(int voxels) const;
 
-  // Culling the grid for a rebuild runs on a worker too (see CreateVoxelMeshRoutine).
+  // Culling the grid for a rebuild runs on a worker too (see CreateVoxelMeshRoutine). It reads
+  // `data` in place, so every change to the grid on the main thread first waits for it.
+  void WaitForGridRead() { meshStartJob_.Complete(); }
   Engine::JobHandle meshStartJob_;
-  std::shared_ptr<VoxelData> meshSnapshot_;  // the grid as the running rebuild meshes it
   std::string fragmentFile_;  // the fragment file being read, for messages
   int recalculating_ = 0;
   int rebuildCount_ = 0;

@@ -155,6 +155,7 @@ void VoxelObject::BuildModel(const VoxReader::IModel& model, int modelIndex) {
   const int n = length.x * length.y * length.z;
   arrayLength = glm::ivec4(12 * n, 6 * n, 12 * n, 12 * n);
   if (debug) Engine::Log::Info(fmt::format("Read Model Dimensions: {0}/{1}/{2}", length.x, length.y, length.z));
+  WaitForGridRead();
   data = VoxToVoxelData::GenerateVoxelData(model);
   if (isResetable) dataCopy = VoxelData(length, data.Blocks);
   if (destroyDestructionPercentage) initialVoxelCount = GetVoxelCount();

@@ -80,6 +80,7 @@ Engine::Routine VoxelObject::CreateDestruction(float relativeVel, Engine::Vector
   if (child && (destructionType == DestructionType::PassiveVoxelRemoval ||
                 destructionType == DestructionType::ActiveVoxelRemoval)) {
     Engine::Color c(1, 0, 1, 1);
+    WaitForGridRead();
     for (int r = 0; r < R; ++r) {
       const int v = GetNearestVoxel(p, D);
       if (v == -1) break;
@@ -103,6 +104,7 @@ Engine::Routine VoxelObject::CreateDestruction(float relativeVel, Engine::Vector
                         : Engine::Random::Range(destructionFNRS->minFragmentSize, destructionFNRS->maxFragmentSize);
       const int v = GetNearestVoxel(p, D);
       if (v == -1) break;
+      WaitForGridRead();
       std::vector<int> cells;
       if (destructionFNRS->createVoxelSquare) {
         const std::vector<int> box = GetNeighborSquare(v, L);
@@ -263,6 +265,7 @@ Engine::GameObject* VoxelObject::MakeFragmentPiece(std::vector<VoxReader::Voxel>
 
 void VoxelObject::ReleaseFragment(Engine::GameObject* fragment, const Engine::Vector3& normal) {
   auto* vf = fragment->GetComponent<VoxelFragment>();
+  WaitForGridRead();
   if (vf)
     for (int cell : vf->fragment)
       if (cell >= 0 && static_cast<size_t>(cell) < data.Blocks.size()) data.Blocks[static_cast<size_t>(cell)].active = false;

@@ -54,6 +54,7 @@ Engine::Routine VoxelObject::CreateDestructionDrippingFragment(int count, Engine
         }
       }
       if (!best || bestD > limit) break;
+      WaitForGridRead();
       if (auto* vf = best->GetComponent<VoxelFragment>())
         for (int cell : vf->fragment)
           if (cell >= 0 && static_cast<size_t>(cell) < data.Blocks.size()) data.Blocks[static_cast<size_t>(cell)].active = false;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -146,7 +147,24 @@ TEST_F(JobsTest, TwoWorkersRunTwoItemsAtTheSameTime) {
   EXPECT_EQ(met.load(), 2);
 }
 
-namespace {
+// A worker woken by the main thread must not take the main thread's core: workers are batch
+// threads, the main thread keeps its ordinary policy.
+TEST_F(JobsTest, WorkersRunAsBatchThreadsAndTheMainThreadDoesNot) {
+  for (int workers : {1, 3}) {
+    JobSystem::Get().SetWorkerCount(workers);
+    std::atomic<int> ordinary{0};
+    auto h = JobSystem::Get().ScheduleParallelFor("policy", 64, 1, [&](int) {
+      if (sched_getscheduler(0) != SCHED_BATCH) ordinary.fetch_add(1);
+    });
+    auto single = JobSystem::Get().Schedule("policy", [&] {
+      if (sched_getscheduler(0) != SCHED_BATCH) ordinary.fetch_add(1);
+    });
+    h.Complete();
+    single.Complete();
+    EXPECT_EQ(ordinary.load(), 0) << workers << " workers";
+  }
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
 
 // Scripted runs poll jobs; in frame-exact mode the first poll already sees the job done, however
 // slow the worker is, so scenario frames repeat exactly.
@@ -162,5 +180,3 @@ TEST(JobsFrameExact, TheFirstPollSeesASlowJobFinished) {
   EXPECT_TRUE(completed);
   EXPECT_TRUE(ran);
 }
-
-}  // namespace

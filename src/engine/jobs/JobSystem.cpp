@@ -5,6 +5,10 @@
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <exception>
@@ -25,17 +29,44 @@ bool JobSystem::FrameExact() { return frameExact; }
 // One task arena per worker count. Arenas are kept for the whole run: a job may still be
 // running in the old arena when the count changes, and an arena must not be torn down from
 // one of its own tasks.
+//
+// Workers run as batch threads: a worker woken by the main thread must not take the main
+// thread's core from it (the scheduler otherwise often runs the woken worker at once on the
+// waker's core, and the frame stalls for as long as the job runs). Batch threads still get
+// their full share of the processors; they only wait for the next tick instead of pushing
+// the running thread aside.
 class JobSystem::Arena {
  public:
   explicit Arena(int concurrency)
       // No slot is reserved for the main thread: it waits, it does not help.
-      : arena_(concurrency, 0) {}
+      : arena_(concurrency, 0), batch_(arena_) {
+    arena_.initialize();
+    batch_.observe(true);
+  }
+  ~Arena() { batch_.observe(false); }
   template <typename F>
   void Enqueue(F&& f) { arena_.enqueue(std::forward<F>(f)); }
   int concurrency() { return arena_.max_concurrency(); }
 
  private:
+  class BatchWorkers : public tbb::task_scheduler_observer {
+   public:
+    explicit BatchWorkers(tbb::task_arena& a) : tbb::task_scheduler_observer(a) {}
+    void on_scheduler_entry(bool isWorker) override {
+#ifdef SCHED_BATCH
+      thread_local bool done = false;
+      if (!isWorker || done) return;
+      done = true;
+      sched_param p{};
+      p.sched_priority = 0;
+      pthread_setschedparam(pthread_self(), SCHED_BATCH, &p);
+#else
+      (void)isWorker;
+#endif
+    }
+  };
   tbb::task_arena arena_;
+  BatchWorkers batch_;
 };
 
 JobSystem& JobSystem::Get() {
