@@ -18,18 +18,9 @@ void GroupExtentController::Start() {
 }
 
 void GroupExtentController::GenerateCategory() {
-  categorySlotUIs.clear();
-  if (!dataSandBox || !rtContainCategory) return;
-  for (const auto& category : dataSandBox->GetListExtend()) {
-    GameObject* o = Engine::Templates::Instantiate(templateCategoryView, rtContainCategory.Get());
-    if (!o) continue;
-    o->SetActive(true);
-    auto* slot = o->GetComponent<CategorySlotUI>();
-    if (!slot) slot = o->AddComponent<CategorySlotUI>();
-    slot->SetData(category);
-    slot->onClickAction = [this](std::shared_ptr<CategorySO> c) { OnClickCategory(std::move(c)); };
-    categorySlotUIs.emplace_back(slot);
-  }
+  FillCategorySlots(categorySlotUIs, dataSandBox ? dataSandBox->GetListExtend() : std::vector<std::shared_ptr<CategorySO>>{},
+                    templateCategoryView, dataSandBox ? rtContainCategory.Get() : nullptr,
+                    [this](std::shared_ptr<CategorySO> c) { OnClickCategory(std::move(c)); });
 }
 
 void GroupExtentController::OnClickCategory(std::shared_ptr<CategorySO> category) {

@@ -32,19 +32,11 @@ void GroupItemController::OnDestroy() {
 }
 
 void GroupItemController::GenerateCategory() {
-  categorySlotUIs.clear();
-  if (!dataSandBox || !rtContainCategory) return;
-  for (const auto& category : dataSandBox->GetList()) {
-    GameObject* o = Engine::Templates::Instantiate(templateCategoryView, rtContainCategory.Get());
-    if (!o) continue;
-    o->SetActive(true);
-    auto* slot = o->GetComponent<CategorySlotUI>();
-    if (!slot) slot = o->AddComponent<CategorySlotUI>();
-    slot->SetData(category);
-    slot->onClickAction = [this](std::shared_ptr<CategorySO> c) { OnClickCategory(std::move(c)); };
-    categorySlotUIs.emplace_back(slot);
-    if (category->category == Category_Item::Doll) slot->SetFirstSelect();
-  }
+  const auto made = FillCategorySlots(categorySlotUIs, dataSandBox ? dataSandBox->GetList() : std::vector<std::shared_ptr<CategorySO>>{},
+                    templateCategoryView, dataSandBox ? rtContainCategory.Get() : nullptr,
+                    [this](std::shared_ptr<CategorySO> c) { OnClickCategory(std::move(c)); });
+  for (CategorySlotUI* slot : made)
+    if (slot->data && slot->data->category == Category_Item::Doll) slot->SetFirstSelect();
 }
 
 void GroupItemController::OnClickCategory(std::shared_ptr<CategorySO> category) {

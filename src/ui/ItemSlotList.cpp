@@ -35,4 +35,25 @@ std::vector<ItemSlotUI*> FillItemSlots(std::vector<Engine::Ref<ItemSlotUI>>& slo
   return shown;
 }
 
+std::vector<CategorySlotUI*> FillCategorySlots(
+    std::vector<Engine::Ref<CategorySlotUI>>& slots,
+    const std::vector<std::shared_ptr<Orvik::Data::SO::CategorySO>>& categories, const std::string& buttonTemplate,
+    Engine::GameObject* container, const std::function<void(std::shared_ptr<Orvik::Data::SO::CategorySO>)>& onClick) {
+  std::vector<CategorySlotUI*> made;
+  slots.clear();
+  if (!container) return made;
+  for (const auto& category : categories) {
+    Engine::GameObject* o = Engine::Templates::Instantiate(buttonTemplate, container);
+    if (!o) continue;
+    o->SetActive(true);
+    auto* slot = o->GetComponent<CategorySlotUI>();
+    if (!slot) slot = o->AddComponent<CategorySlotUI>();
+    slot->SetData(category);
+    slot->onClickAction = onClick;
+    slots.emplace_back(slot);
+    made.push_back(slot);
+  }
+  return made;
+}
+
 }  // namespace Orvik::UI

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/data/CategorySO.h"
+#include "ui/CategorySlotUI.h"
 #include "ui/ItemSlotUI.h"
 
 namespace Orvik::UI {
@@ -17,5 +18,12 @@ std::vector<ItemSlotUI*> FillItemSlots(std::vector<Engine::Ref<ItemSlotUI>>& slo
                                        const std::shared_ptr<Orvik::Data::SO::CategorySO>& category,
                                        const std::string& slotTemplate, Engine::GameObject* container,
                                        const std::function<void(ItemSlotUI&)>& prepare = {});
+
+// Makes one category button per category from `buttonTemplate` under `container`, in order,
+// each calling `onClick` with its category. Returns the buttons in order.
+std::vector<CategorySlotUI*> FillCategorySlots(
+    std::vector<Engine::Ref<CategorySlotUI>>& slots,
+    const std::vector<std::shared_ptr<Orvik::Data::SO::CategorySO>>& categories, const std::string& buttonTemplate,
+    Engine::GameObject* container, const std::function<void(std::shared_ptr<Orvik::Data::SO::CategorySO>)>& onClick);
 
 }  // namespace Orvik::UI
