@@ -217,7 +217,7 @@ void InputController::OnBeginDragFirst(const Vector3& p) {
     anchor->offsetDragZ = 0;
     anchor->isDraggingDoll = true;
     anchor->OnBeginDrag(hit, p);
-    bone->SetupDraggerJoint(anchor->GetRigidbody(), hit.point);
+    bone->SetupDraggerJoint(anchor->gameObject(), hit.point);
     SetLine(bone->GetLocalAnchor(), bone->GetLocalAnchor());
   } else if (target->tag() == Orvik::Utils::TagGame::Item) {
     DraggerItem* item = FindOn<DraggerItem>(target);

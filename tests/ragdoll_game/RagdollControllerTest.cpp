@@ -81,6 +81,7 @@ TEST_F(RagdollControllerTest, BothLegsCutAtOneLevelUnpinTheHips) {
   for (const Case& c : {Case{Break_Path::Knee_L, Break_Path::Knee_R, 10}, Case{Break_Path::Knee_L, Break_Path::Ankle_R, 20000},
                         Case{Break_Path::Hip_R, Break_Path::Hip_L, 10}, Case{Break_Path::Ankle_L, Break_Path::Ankle_R, 10}}) {
     RagdollController* d = Doll("D");
+    d->GetActionDragDoll()->SetHipSpringInit(d->hipSpring);  // as the posture's set-up leaves it
     d->SetBreakBodyPath(c.first);
     d->SetBreakBodyPath(c.second);
     EXPECT_FLOAT_EQ(d->GetActionDragDoll()->HipSpringInit(), c.spring)

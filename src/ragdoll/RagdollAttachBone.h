@@ -1,0 +1,86 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Routine.h"
+#include "ragdoll/RagdollController.h"
+
+namespace VoxelDestruction {
+class VoxelObject;
+}
+namespace Orvik::Action {
+class ActionDragDoll;
+}
+
+namespace Orvik::Helper {
+
+// Binds one body part's voxel model to its physical bone: the model follows the bone, the
+// part holds bone HP and bleeds it away, tears off or dies when its HP or its voxels run out,
+// and reports each loss to the doll. Also knows its neighbouring bones, along which burning
+// and acid spread.
+class RagdollAttachBone : public Engine::Component {
+  ORVIK_COMPONENT(RagdollAttachBone)
+ public:
+  bool auto_attach_done = true;
+  Engine::Ref<Engine::GameObject> target;  // root of this part's voxel model
+  std::string unique_id_target;
+  float dismemberAtPower = 1000;
+  static inline std::map<std::string, Engine::Ref<RagdollAttachBone>> dict_id;
+  Orvik::Controller::Break_Path break_Type = Orvik::Controller::Break_Path::None;
+  float hp_path = 100;
+  bool is_break = false;
+  bool is_dead_if_break = false;
+  float min_active_decrease_hp = 60;
+  float min_deactive_decrease_hp = 20;
+  float hp_drain_effect = 1;
+  float time_count_injure = 0;
+  float delay_time_drain_hp = 1;
+  bool is_dead = false;
+  Engine::Ref<Engine::GameObject> effectDrippingLow;
+  Engine::Ref<Engine::GameObject> effectDrippingFast;
+  float origin_hp = 100;
+  Engine::Ref<Orvik::Action::ActionDragDoll> actionDragDoll;
+  Engine::Ref<Orvik::Controller::RagdollController> ragdollController;
+  Engine::Ref<VoxelDestruction::VoxelObject> voxelTargetDestroy;
+  std::vector<Engine::Ref<Engine::GameObject>> lstChildsBone;
+  Engine::Ref<Engine::GameObject> parentBone;
+  bool is_avaiable_voxel = true;
+  Engine::Ref<Engine::GameObject> effectBurn;
+  Engine::Vector3 lastNormalize{0};
+
+  void Awake() override;
+  void Start() override;
+  void LateUpdate() override;
+
+  static RagdollAttachBone* GetByID(const std::string& id_target);
+  void GenerateTargetUID();
+  // Takes a hit; returns the tear-off threshold (0: any damaging hit tears the part off).
+  float RecalculateDismember(Orvik::Controller::RagdollController* ragdollController, float hitDamg,
+                             const Engine::Vector3& posHit, const Engine::Vector3& normalize);
+  void SetBoneBreak(Orvik::Controller::RagdollController* ragdollController);
+  void ResetTimeCount() { time_count_injure = 0; }
+  bool IsAvaiableVoxel() const { return is_avaiable_voxel; }
+
+  void RagdollCheckHpBreak(bool isDead);
+  void SetBreakBoneWhenDead();
+  void SetNoneInteractableBone();
+  void FindBoneChildToBreak(Engine::GameObject* bone);
+  // Status tick of burning and acid; they arrive with the status effects.
+  void CheckSatusDripping(bool /*isTick*/) {}
+
+  static void DeclareFields(auto& f) {
+    using R = RagdollAttachBone;
+    f("auto_attach_done", &R::auto_attach_done)("target", &R::target)("unique_id_target", &R::unique_id_target)(
+        "dismemberAtPower", &R::dismemberAtPower)("break_Type", &R::break_Type)("hp_path", &R::hp_path)(
+        "is_break", &R::is_break)("is_dead_if_break", &R::is_dead_if_break)(
+        "min_active_decrease_hp", &R::min_active_decrease_hp)("min_deactive_decrease_hp", &R::min_deactive_decrease_hp)(
+        "hp_drain_effect", &R::hp_drain_effect)("time_count_injure", &R::time_count_injure)(
+        "delay_time_drain_hp", &R::delay_time_drain_hp)("is_dead", &R::is_dead)("origin_hp", &R::origin_hp)(
+        "actionDragDoll", &R::actionDragDoll)("lstChildsBone", &R::lstChildsBone)("parentBone", &R::parentBone)(
+        "is_avaiable_voxel", &R::is_avaiable_voxel)("lastNormalize", &R::lastNormalize);
+  }
+};
+
+}  // namespace Orvik::Helper
