@@ -50,7 +50,7 @@ TEST_F(ListPanelFixture, SlotBoundsComeFromTheEntryMarginOnAFullHdScreen) {
 TEST_F(ListPanelFixture, OnlyTheMainPanelSelectsTheFirstEntryOfAnOpenedCategory) {
   // The sandbox opens with the doll list out and its first entry selected.
   ASSERT_NE(gc->itemSelected.Get(), nullptr);
-  EXPECT_EQ(gc->itemSelected->data->id, "doll");
+  EXPECT_EQ(gc->itemSelected->data->id, "doll_red");
   EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, main->posShowAll.x, 0.5f);
   ASSERT_TRUE(main->overlay);
   EXPECT_TRUE(main->overlay->activeSelf());
