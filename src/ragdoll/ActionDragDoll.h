@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 
 namespace Engine {
+class Animator;
 class RagdollAnimator;
 }
 namespace Orvik::Controller {
@@ -84,6 +85,11 @@ class ActionDragDoll : public Engine::Component {
   void SetAnimHandAtk();
   void ResetValueAnim();
 
+  // Falling: idle, or the flailing fall while held or burning.
+  void ComputeAnimate();
+  // Standing: walking, burning or nothing.
+  void CheckAnimationAction();
+
   static void DeclareFields(auto& f) {
     using A = ActionDragDoll;
     f("ragdoll_id", &A::ragdoll_id)("ragdoll", &A::ragdoll)("dragPower", &A::dragPower)(
@@ -99,6 +105,11 @@ class ActionDragDoll : public Engine::Component {
     f.template Property<float>(
         "HipSpringInit", [](const A& a) { return a.HipSpringInit(); }, [](A& a, float v) { a.SetHipSpringInit(v); });
   }
+
+ private:
+  void ComputeGetUp();
+  void BeginGetUp();
+  Engine::Animator* AnimatorOrNone() const;
 };
 
 }  // namespace Orvik::Action
