@@ -98,7 +98,7 @@ inline bool Inside(glm::ivec3 s, int x, int y, int z) {
 }
 
 // 6 x 6 x 7: a neck at the bottom, hair over the crown, the back and the temples, a fringe,
-// two eyes with whites beside them, a nose and a mouth on the front.
+// two dark eyes, a nose and a mouth on the front.
 inline int Head(const Look&, int x, int y, int z) {
   constexpr glm::ivec3 s(6, 6, 7);
   if (z == 0) return x >= 2 && x <= 3 && y >= 2 && y <= 3 ? kSkin : 0;  // neck
@@ -108,7 +108,7 @@ inline int Head(const Look&, int x, int y, int z) {
   if (Edge(x, 6) && z >= 4 && y >= 1) return kHair;                    // over the ears
   if (y == 0) {
     if (z == 5) return x == 2 ? kSkin : kHair;  // fringe with a parting
-    if (z == 4) return x == 1 || x == 4 ? kEye : Edge(x, 6) ? kEyeWhite : kSkin;
+    if (z == 4) return x == 1 || x == 4 ? kEye : kSkin;
     if (z == 3) return x == 2 || x == 3 ? kSkinShade : kSkin;  // nose
     if (z == 2) return x == 2 || x == 3 ? kMouth : kSkin;
   }
