@@ -9,11 +9,25 @@
 namespace Orvik::Action {
 
 void DraggerDoll::Start() { lstDragger.emplace_back(gameObject()); }
-void DraggerDoll::Initialize(ActionDragDoll*, int, Orvik::Helper::RagdollAttachBone*) {}
+void DraggerDoll::Initialize(ActionDragDoll* ragdollCatchDrag, int ragdollBone, Orvik::Helper::RagdollAttachBone* boneAttach) {
+  Parent = ragdollCatchDrag;
+  ragdoll = ragdollCatchDrag ? ragdollCatchDrag->ragdoll : nullptr;
+  attachBoneFind = boneAttach;
+  boneIndex = ragdollBone;
+}
 std::string DraggerDoll::GetIdBone() const { return ragdoll_id + "_" + gameObject()->name(); }
-Orvik::Helper::RagdollAttachBone* DraggerDoll::GetAttachBone() { return attachBoneFind.Get(); }
-bool DraggerDoll::IsAvaiable() { return false; }
-const Engine::RagdollBone* DraggerDoll::GetBone() const { return nullptr; }
+Orvik::Helper::RagdollAttachBone* DraggerDoll::GetAttachBone() {
+  if (!attachBoneFind) attachBoneFind = Orvik::Helper::RagdollAttachBone::GetByID(GetIdBone());
+  return attachBoneFind.Get();
+}
+bool DraggerDoll::IsAvaiable() {
+  Orvik::Helper::RagdollAttachBone* a = GetAttachBone();
+  return a && a->is_avaiable_voxel && !a->is_dead;
+}
+const Engine::RagdollBone* DraggerDoll::GetBone() const {
+  if (!ragdoll || boneIndex < 0 || boneIndex >= static_cast<int>(ragdoll->allBones().size())) return nullptr;
+  return &ragdoll->allBones()[static_cast<size_t>(boneIndex)];
+}
 void DraggerDoll::OnBeginDrag(const Engine::RaycastHit&, const Engine::Vector3&) {}
 void DraggerDoll::OnDragging(const Engine::Vector3&, const Engine::RaycastHit&, bool) {}
 void DraggerDoll::OnEndDrag(const Engine::Vector3&) {}

@@ -71,10 +71,16 @@ Engine::Routine ActionDragDoll::InitAction() {
 
   // Templates whose animator set-up has no feet hand them over here, so the feet follow the
   // walk and can be grabbed like any other bone.
+  // Feet the animator already drives are not in its chain; they get their handle here.
   for (bool left : {true, false}) {
+    const Engine::RagdollBone* existing = left ? r->leftFoot() : r->rightFoot();
+    if (existing) {
+      if (existing->object && !existing->object->GetComponent<DraggerDoll>())
+        addHandle(static_cast<int>(existing - r->allBones().data()));
+      continue;
+    }
     Engine::GameObject* foot = (left ? boneLeftFoot : boneRightFoot).Get();
-    if (!foot || (left ? r->leftFoot() : r->rightFoot())) continue;
-    if (!r->RegisterFootBone(left, foot)) continue;
+    if (!foot || !r->RegisterFootBone(left, foot)) continue;
     if (!foot->GetComponent<DraggerDoll>()) addHandle(static_cast<int>(r->allBones().size()) - 1);
   }
 
