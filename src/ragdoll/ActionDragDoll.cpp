@@ -6,6 +6,7 @@
 #include "engine/ragdoll/Animator.h"
 #include "engine/ragdoll/RagdollAnimator.h"
 #include "items/DraggerDoll.h"
+#include "ragdoll/ActionRagdollDamageReciver.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"
 #include "ragdoll/RagdollMove.h"
@@ -38,6 +39,8 @@ void ActionDragDoll::Start() {
   if (!ragdollController && gameObject()->parent())
     ragdollController = gameObject()->parent()->GetComponent<Orvik::Controller::RagdollController>();
   if (ragdollController && !ragdollController->randomId.empty()) ragdoll_id = ragdollController->randomId;
+  if (!damageReciver && ragdollController)
+    damageReciver = ragdollController->gameObject()->GetComponentInChildren<Receiver::ActionRagdollDamageReciver>(true);
 
   for (auto& attach : ragdollAttachBones) {
     if (!attach) continue;
@@ -106,8 +109,7 @@ void ActionDragDoll::CheckGetUp() {
     }
     if (animate && alive) ComputeAnimate();
     if (autoGetUp) {
-      // The damage receiver's recent-hit flag joins `dragging` here once damage exists.
-      if (dragging)
+      if (dragging || (damageReciver && damageReciver->isGetDamage))
         toWaitGetUp = 0;
       else if (alive)
         ComputeGetUp();

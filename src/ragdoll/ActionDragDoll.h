@@ -16,6 +16,9 @@ class RagdollController;
 namespace Orvik::Helper {
 class RagdollAttachBone;
 }
+namespace Orvik::Action::Receiver {
+class ActionRagdollDamageReciver;
+}
 
 namespace Orvik::Action {
 
@@ -29,6 +32,7 @@ class ActionDragDoll : public Engine::Component {
   ORVIK_COMPONENT(ActionDragDoll)
  public:
   std::string ragdoll_id = "ragdoll_1";
+  Engine::Ref<Receiver::ActionRagdollDamageReciver> damageReciver;
   Engine::Ref<Engine::RagdollAnimator> ragdoll;
   float dragPower = 1.5f;
   float posForceDrag = 0.2f;
@@ -92,7 +96,7 @@ class ActionDragDoll : public Engine::Component {
 
   static void DeclareFields(auto& f) {
     using A = ActionDragDoll;
-    f("ragdoll_id", &A::ragdoll_id)("ragdoll", &A::ragdoll)("dragPower", &A::dragPower)(
+    f("ragdoll_id", &A::ragdoll_id)("damageReciver", &A::damageReciver)("ragdoll", &A::ragdoll)("dragPower", &A::dragPower)(
         "posForceDrag", &A::posForceDrag)("rtBalancePoint", &A::rtBalancePoint)(
         "changeMusclesPower", &A::changeMusclesPower)("autoGetUp", &A::autoGetUp)(
         "groundMaskForGetup", &A::groundMaskForGetup)("animate", &A::animate)(

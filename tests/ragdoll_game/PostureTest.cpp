@@ -2,6 +2,8 @@
 // and once dead.
 #include "DollFixture.h"
 
+#include "ragdoll/ActionRagdollDamageReciver.h"
+
 namespace DollTests {
 
 using PostureTest = DollTest;
@@ -84,6 +86,13 @@ TEST_F(PostureTest, HeldOrUnsettledDollsWaitAndAnUnsettledOneRisesAfterTwentySec
   EXPECT_FALSE(d.posture->IsGetting());
 
   d.posture->dragging = false;
+  auto* damage = d.controller->gameObject()->AddComponent<Orvik::Action::Receiver::ActionRagdollDamageReciver>();
+  d.posture->damageReciver = damage;
+  damage->isGetDamage = true;
+  Run(3.0f);
+  EXPECT_FLOAT_EQ(d.posture->toWaitGetUp, 0) << "so does a recent hit";
+  damage->isGetDamage = false;
+
   Run(19.0f);
   EXPECT_FALSE(d.posture->IsGetting());
   EXPECT_GT(d.posture->toWaitGetUp, 18.0f);
