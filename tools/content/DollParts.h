@@ -169,7 +169,7 @@ inline int LowerArm(const Look& l, int x, int y, int z) {
 inline int UpperLeg(const Look&, int x, int y, int z) {
   constexpr glm::ivec3 s(3, 3, 9);
   if (Inside(s, x, y, z)) return kFlesh;
-  return y == 0 && x == 1 && z == 6 ? kPantsShade : kPants;  // a knee of wear
+  return y == 0 && x == 1 && z == 1 ? kPantsShade : kPants;  // a worn knee
 }
 
 // 3 x 3 x 9: trousers to a darker hem, the bottom cell row inside the shoe.
