@@ -113,4 +113,35 @@ TEST(DollScenariosTest, AKilledDollDropsLimpAndStaysDown) {
   }
 }
 
+int Voxels(const Json& dump, const std::string& modelPath) {
+  const Json* o = Find(dump, modelPath);
+  const Json* v = o ? Component(*o, "VoxelObject") : nullptr;
+  return v ? (*v)["voxelCount"].get<int>() : -1;
+}
+
+// Hits break chunks out of the struck parts only; the broken parts stay on their bones and the
+// doll keeps standing.
+TEST(DollScenariosTest, HitsCrumbleChunksOffTheStruckPartsOnly) {
+  ShippedRun run("doll_hit");
+  ASSERT_EQ(run.status, 0);
+  const Json before = run.Dump("before.json"), after = run.Dump("state.json");
+  const std::string body = "Doll_red/Body/Pelvis";
+  const std::string chest = body + "/Spine/Chest";
+  for (const std::string& bone : {chest + "/Head", chest, chest + "/UpperArm_R/LowerArm_R", body + "/UpperLeg_L"}) {
+    SCOPED_TRACE(bone);
+    const int was = Voxels(before, bone + "/Attach/Model"), is = Voxels(after, bone + "/Attach/Model");
+    EXPECT_GT(was, 0);
+    EXPECT_LT(is, was) << "chunks knocked out";
+    EXPECT_GT(is, was / 4) << "a few chunks, not the whole part";
+    const Json* attach = Find(after, bone + "/Attach");
+    const Json* model = Find(after, bone + "/Attach/Model");
+    ASSERT_TRUE(attach && model);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR((*model)["position"][i].get<double>(), (*attach)["position"][i].get<double>(), 0.01);
+  }
+  for (const std::string& bone : {body + "/Spine", chest + "/UpperArm_L/LowerArm_L", body + "/UpperLeg_R"})
+    EXPECT_EQ(Voxels(after, bone + "/Attach/Model"), Voxels(before, bone + "/Attach/Model")) << bone << " untouched";
+  EXPECT_GT(Height(after, body), 0.9) << "still standing";
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // {"at": 4, "doll": {"object": "d1", "kill": true}}: game-side actions on a doll (its
-// RagdollController, on the object named or aliased, or above or below it). "kill": dies as
-// the damage model kills it (SetDead); "hp": {"part": "UpperArm_L", "value": 40} sets the bone
-// HP of the part on that bone, as a wound that leaves it there would.
+// RagdollController, on the object named or aliased, or above or below it):
+//   "kill": true                                   dies as the damage model kills it (SetDead);
+//   "hp": {"part": "UpperArm_L", "value": 40}      the part on that bone is left at that bone HP;
+//   "hit": {"part": "Head", "strength": 0.5}       the part's voxel model is struck at the middle
+//       of its front, into it, and pieces crumble off as a shot or blade breaks them (strengths
+//       up to the model's minCollisionMag, 0.35 by default, do nothing).
 #include <cmath>
 
 #include "app/ScenarioRunner.h"
@@ -9,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"
+#include "voxel/VoxelObject.h"
 
 namespace {
 
@@ -18,7 +22,7 @@ using Orvik::Controller::RagdollController;
 std::optional<std::string> Validate(const Json& step) {
   const Json& v = step.at("doll");
   if (!v.is_object() || !v.contains("object") || !v["object"].is_string() || v["object"].get<std::string>().empty())
-    return "doll needs {\"object\": name, and one of \"kill\", \"hp\"}";
+    return "doll needs {\"object\": name, and one of \"kill\", \"hp\", \"hit\"}";
   int actions = 0;
   for (auto& [key, value] : v.items()) {
     if (key == "object") continue;
@@ -29,6 +33,11 @@ std::optional<std::string> Validate(const Json& step) {
       if (!value.is_object() || !value.contains("part") || !value["part"].is_string() || !value.contains("value") ||
           !value["value"].is_number() || !std::isfinite(value["value"].get<double>()))
         return "doll \"hp\" must be {\"part\": bone name, \"value\": bone HP}";
+    } else if (key == "hit") {
+      if (!value.is_object() || !value.contains("part") || !value["part"].is_string() || !value.contains("strength") ||
+          !value["strength"].is_number() || !(value["strength"].get<double>() > 0) ||
+          !std::isfinite(value["strength"].get<double>()))
+        return "doll \"hit\" must be {\"part\": bone name, \"strength\": a positive number}";
     } else {
       return "doll: unknown action \"" + key + "\"";
     }
@@ -54,14 +63,26 @@ void Run(Orvik::App::StepContext& ctx) {
     doll->SetDead();
     return;
   }
-  const std::string part = ctx.value["hp"]["part"].get<std::string>();
-  const std::string id = doll->GetRagdollId() + "_" + part;
-  auto* attach = Orvik::Helper::RagdollAttachBone::GetByID(id);
+  const Json& action = ctx.value.contains("hp") ? ctx.value["hp"] : ctx.value["hit"];
+  const std::string part = action["part"].get<std::string>();
+  auto* attach = Orvik::Helper::RagdollAttachBone::GetByID(doll->GetRagdollId() + "_" + part);
   if (!attach) {
     Engine::Log::Warningf("Scenario step {}: doll: '{}' has no part on bone '{}'", ctx.index, name, part);
     return;
   }
-  attach->hp_path = ctx.value["hp"]["value"].get<float>();
+  if (ctx.value.contains("hp")) {
+    attach->hp_path = action["value"].get<float>();
+    return;
+  }
+  auto* model = attach->target ? attach->target->GetComponentInChildren<VoxelDestruction::VoxelObject>(true) : nullptr;
+  if (!model) {
+    Engine::Log::Warningf("Scenario step {}: doll: the part on '{}' has no voxel model", ctx.index, part);
+    return;
+  }
+  // The part's front face is a few cells in front of its centre; the hit travels into it.
+  const Engine::Vector3 forward = attach->transform().rotation() * Engine::Vector3(0, 0, 1);
+  const Engine::Vector3 point = attach->target->transform().position() + forward * 0.1f;
+  model->AddDestruction(action["strength"].get<float>(), point, -forward);
 }
 
 }  // namespace
