@@ -512,7 +512,7 @@ Json GameDoll(const DollParts::Look& look) {
     Json model = {{"name", "Model"}, {"tag", "ragdoll_voxel"}, {"layer", 8},
                   {"components", Json::array({{{"type", "VoxelObject"},
                                                {"path", "models/" + DollParts::ModelFile(look, *part)},
-                                               {"objectScale", DollParts::kCell},
+                                               {"objectScale", Round(DollParts::kCell)},
                                                {"pivotType", "Center"},
                                                {"createCollider", false},
                                                {"useLayerParent", true},
