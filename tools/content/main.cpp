@@ -1,11 +1,16 @@
-// content: writes the game's own .vox models (see ContentModels.h) into assets/models/.
+// content: writes the game's own .vox models (see ContentModels.h) into assets/models/, with the
+// fragment files of those registered with fragment radii (the doll parts).
 //   content [--out DIR] [--check]
 // --check writes nothing and exits 1 when a committed file differs from what the code builds.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ContentModels.h"
 #include "destruction/FragmentCutter.h"
