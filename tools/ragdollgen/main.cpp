@@ -447,8 +447,8 @@ Json Doll() {
 // What a bone's voxel part is, how it bleeds and what the doll loses with it. Bleeding starts
 // below `active` HP at `drain` HP per tick of `delay` s (each part's tick is drawn once from
 // delay .. delay + 0.5 s); at `weak` HP any hit tears the part off and below half of it the part
-// falls off by itself. From the first wound that takes the torn-off limbs some 25 to 45 s, the
-// torso longer, and the head, whose loss kills, about a minute.
+// falls off by itself. Wounded just below `active`, a limb turns weak after about 25 s and falls
+// off after about 35 s, the head (whose loss kills) after about a minute, the torso after two.
 struct PartRule {
   const char* bone;
   const char* part;
