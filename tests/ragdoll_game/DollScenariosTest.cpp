@@ -47,11 +47,26 @@ double Height(const Json& dump, const std::string& path) {
   return o ? (*o)["position"][1].get<double>() : -99;
 }
 
+// Every voxel part of the doll sits exactly on its attachment, whatever the pose: none floats.
+void ExpectPartsOnTheirBones(const Json& dump, const std::string& doll) {
+  int parts = 0;
+  for (const auto& o : dump["objects"]) {
+    const std::string path = o["path"];
+    if (!path.starts_with(doll + "/") || !path.ends_with("/Attach/Model")) continue;
+    ++parts;
+    const Json* attach = Find(dump, path.substr(0, path.size() - 6));
+    ASSERT_TRUE(attach) << path;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(o["position"][i].get<double>(), (*attach)["position"][i].get<double>(), 0.01) << path;
+  }
+  EXPECT_EQ(parts, 14) << doll;
+}
+
 const std::string kPelvis = "/Body/Pelvis";
 const std::string kHead = "/Body/Pelvis/Spine/Chest/Head";
 
-// Three looks spawned in the sandbox stand on their own feet, every part on its bone: the
-// head's model sits where its attachment is, and the feet's soles touch the floor.
+// Three looks spawned in the sandbox stand on their own feet, every part on its bone, the head's
+// model loaded with its fragments, the soles on the floor.
 TEST(DollScenariosTest, SpawnedDollsStandWithTheirPartsOnTheirBones) {
   ShippedRun run("doll_stand");
   ASSERT_EQ(run.status, 0);
@@ -63,11 +78,9 @@ TEST(DollScenariosTest, SpawnedDollsStandWithTheirPartsOnTheirBones) {
       SCOPED_TRACE(std::string(file) + " " + doll);
       EXPECT_GT(Height(dump, doll + kPelvis), 0.9) << "standing";
       EXPECT_GT(Height(dump, doll + kHead), 1.5);
-      const Json* attach = Find(dump, doll + kHead + "/Attach");
+      ExpectPartsOnTheirBones(dump, doll);
       const Json* model = Find(dump, doll + kHead + "/Attach/Model");
-      ASSERT_TRUE(attach && model);
-      for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR((*model)["position"][i].get<double>(), (*attach)["position"][i].get<double>(), 0.01);
+      ASSERT_TRUE(model);
       const Json* voxels = Component(*model, "VoxelObject");
       ASSERT_TRUE(voxels);
       EXPECT_GT((*voxels)["voxelCount"].get<int>(), 0);
@@ -85,6 +98,7 @@ TEST(DollScenariosTest, AKnockedOverDollGetsUpByItself) {
   const Json down = run.Dump("down.json");
   EXPECT_LT(Height(down, d + kPelvis), 0.35) << "lying";
   EXPECT_LT(Height(down, d + kHead), 0.4);
+  ExpectPartsOnTheirBones(down, d);
   for (const char* file : {"up.json", "state.json"}) {
     SCOPED_TRACE(file);
     const Json up = run.Dump(file);
@@ -106,6 +120,7 @@ TEST(DollScenariosTest, AKilledDollDropsLimpAndStaysDown) {
     EXPECT_LT(Height(dump, d + kPelvis), 0.35);
     EXPECT_LT(Height(dump, d + kHead), 0.4);
     EXPECT_TRUE((*Component(*Find(dump, d), "RagdollController"))["is_dead"].get<bool>());
+    ExpectPartsOnTheirBones(dump, d);
     const Json* ragdoll = Component(*Find(dump, d + "/Body"), "RagdollAnimator");
     ASSERT_TRUE(ragdoll);
     EXPECT_TRUE((*ragdoll)["freeFall"].get<bool>());
