@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "RagdollFixture.h"
 
 namespace RagdollTests {
@@ -100,6 +102,35 @@ TEST_F(FootStepTest, StanceFootStaysPutWhileTheDollWalks) {
                   c.speed, side ? "right" : "left", st.size(), time / n, sum / n, worst, g.lift[side], g.speed);
       EXPECT_LT(worst, c.maxSlip) << (side ? "right" : "left") << " foot slides";
     }
+  }
+}
+
+// A planted foot is held to the floor by carrying the weight the hip pin takes off it; once
+// the doll stops or goes limp, each foot weighs what it weighs again.
+TEST_F(FootStepTest, FeetGetTheirOwnMassBackWhenTheDollStopsOrFalls) {
+  for (const bool fall : {false, true}) {
+    SCOPED_TRACE(fall ? "falls" : "stops");
+    RagdollAnimator* r = SpawnDoll(Vector3(0, 0, 3.0f * float(lanes_++)));
+    ASSERT_NE(r, nullptr);
+    Run(1.0f);
+    RigidBody* feet[2] = {Body(r, HumanBone::Foot_L), Body(r, HumanBone::Foot_R)};
+    auto heaviest = [&] {
+      float m = 0;
+      for (RigidBody* f : feet) m = std::max(m, 1.0f / f->handle()->getInvMass() / f->mass());
+      return m;
+    };
+    float loaded = 0;
+    Run(2.0f, [&] {
+      r->walkingRoot()->SetVelocity(Vector3(1.2f, 0, 0));
+      loaded = std::max(loaded, heaviest());
+    });
+    EXPECT_GT(loaded, 2.0f) << "a planted foot carries weight";
+    if (fall)
+      r->SetFreeFall(true);
+    else
+      r->walkingRoot()->SetVelocity(Vector3(0));
+    Run(0.05f);
+    EXPECT_NEAR(heaviest(), 1.0f, 1e-3f);
   }
 }
 

@@ -96,6 +96,11 @@ const RagdollBone* RagdollAnimator::FindFoot(bool left) const {
 
 void RagdollAnimator::Start() { Setup(); }
 
+void RagdollAnimator::OnDisable() {
+  // A planted foot made heavy gets its own mass back.
+  for (int side = 0; side < 2; ++side) LoadFoot(side, false);
+}
+
 bool RagdollAnimator::AddBone(GameObject* object, int humanBone, int parentIndex) {
   auto* body = object->GetComponent<RigidBody>();
   if (!body) {
@@ -612,8 +617,9 @@ constexpr float kPlantedFootLoad = 30.0f;  // a planted foot's mass, in its own 
 constexpr float kLiftShareOfSwing = 0.15f;  // of a swing spent lifting the foot, and setting it down
 constexpr float kEarlyLanding = 0.015f;  // m above its floor height a late swinging foot counts as down
 constexpr float kGripRelease = 0.04f;  // m above its floor height a gripping foot lets go
-constexpr float kSwingTurn = 0.0f;
-constexpr float kSwingToeUp = 10.0f;  // degrees a swinging foot's toes are lifted
+// Degrees a swinging foot's toes are lifted: a soft ankle lets the foot hang, and a hanging
+// toe catches the floor.
+constexpr float kSwingToeUp = 10.0f;
 constexpr float kEarlyReach = 0.12f;   // m from where it was to land that a foot may come down early
 constexpr float kSwingClear = 0.04f;  // m above its floor height a swinging foot is kept
 constexpr float kSwingReach = 0.95f;   // of the leg's length a swinging ankle stays within
@@ -708,6 +714,7 @@ void RagdollAnimator::PlantFeet(float dt) {
   const bool walking = plantFeet && root && clip && !freeFall_ && !getUp_.active && !bones_.empty() &&
                        !bones_.front().detached && speed > kMoveSpeed && a->IsInState(walkState);
   const bool starting = walking && walkWeight_ <= 0;
+  walking_ = walking;
   walkWeight_ = std::clamp(walkWeight_ + (walking ? dt : -dt) / kPlantFade, 0.0f, 1.0f);
   if (walkWeight_ <= 0) {
     for (auto& p : plant_) p = Plant{};
@@ -811,8 +818,6 @@ void RagdollAnimator::PlantFeet(float dt) {
       const float e = f * f * (3 - 2 * f);
       ankle = Vector3(p.lift.x, 0, p.lift.z) + (Vector3(land.x, 0, land.z) - Vector3(p.lift.x, 0, p.lift.z)) * e;
       ankle.y = floorAnkle + height * std::sin(3.14159265f * s);
-    }
-    if (!p.planted) {
       // A swinging leg is never reached out straight: near full reach the knee's angle
       // turns fast for a small change, and the leg would be flung.
       const Vector3 hipAt = pos[hip] + Vector3(hipsAt.x - pos[0].x, 0, hipsAt.z - pos[0].z);
@@ -872,13 +877,14 @@ void RagdollAnimator::HoldPlantedFeet(float dt) {
     Plant& p = plant_[side];
     const RagdollBone* foot = FindFoot(side == 0);
     RigidBody* rb = foot ? foot->body.Get() : nullptr;
-    if (walkWeight_ <= 0 || !rb || foot->detached || !rb->handle() || rb->isKinematic()) {
+    // Stopped or limp, the feet let go at once (the legs ease back into the animation).
+    if (!walking_ || walkWeight_ <= 0 || !rb || foot->detached || !rb->handle() || rb->isKinematic()) {
       LoadFoot(side, false);
-      p.hasKnee = false;
+      p.gripped = p.hasKnee = false;
       continue;
     }
     const Vector3 at = rb->position();
-    const float above = at.y - (p.point.y);
+    const float above = at.y - p.point.y;
     if (!p.planted && p.swing > 0.5f && above <= kEarlyLanding &&
         glm::length(Vector3(p.land.x - at.x, 0, p.land.z - at.z)) < kEarlyReach) {
       // A foot that comes down before its time is down: it stays where it met the floor.
@@ -912,10 +918,6 @@ void RagdollAnimator::HoldPlantedFeet(float dt) {
       }
       const float k = Cap(kSwingStiffness * walkWeight_, dt);
       RagdollMotor::PinPosition(*rb->handle(), at, p.aim, p.aimVelocity, k, dt);
-      // Toes up: a soft ankle lets the foot hang, and a hanging toe catches the floor.
-      if (kSwingTurn > 0)
-        RagdollMotor::PinRotation(*rb->handle(), rb->rotation(), p.planted ? p.rotation : p.swingRotation,
-                                  Cap(kSwingTurn * walkWeight_, dt), dt);
       const RagdollBone* shin = FindBone(int(kKnee[side]));
       RigidBody* sb = shin ? shin->body.Get() : nullptr;
       const Vector3 knee = p.kneeAim;

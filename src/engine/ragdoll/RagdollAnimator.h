@@ -68,6 +68,7 @@ class RagdollAnimator : public Component {
   static constexpr int RagdollLayer = 8;
 
   void Start() override;
+  void OnDisable() override;
   void FixedUpdate() override;
 
   // ---- state
@@ -241,6 +242,7 @@ class RagdollAnimator : public Component {
   btRigidBody* loadedFoot_[2] = {nullptr, nullptr};  // a planted foot made heavy (see LoadFoot)
   const AnimationClip* footfallClip_ = nullptr;
   float footfall_[2] = {0, 0.5f};  // where in the walk loop each foot is furthest ahead             // how far the planted legs pull the hips down
+  bool walking_ = false;
   float walkWeight_ = 0;          // planting eases in and out with walking
   float ankleRestHeight_ = 0.07f;  // the ankle above the root in the rest pose
   std::array<Quaternion, 2> footRest_{};  // each foot's rest rotation relative to the root
