@@ -224,7 +224,7 @@ class RagdollAnimator : public Component {
     bool planted = false;
     bool gripped = false;           // the physical foot has reached the floor this step
     bool early = false;             // it came down before the walk's rhythm set it down
-    Quaternion swingRotation{1, 0, 0, 0};
+    Quaternion swingRotation{1, 0, 0, 0};  // the foot's rotation in the air: toes up
     Vector3 point{0};               // the ankle's place on the floor while planted (world)
     Vector3 lift{0};                // where it left the floor
     Vector3 land{0};                // where it is to come down
@@ -238,10 +238,10 @@ class RagdollAnimator : public Component {
     bool hasKnee = false;
   };
   Plant plant_[2];
-  float hipDrop_ = 0;
+  float hipDrop_ = 0;              // how far the planted legs pull the hips down
   btRigidBody* loadedFoot_[2] = {nullptr, nullptr};  // a planted foot made heavy (see LoadFoot)
   const AnimationClip* footfallClip_ = nullptr;
-  float footfall_[2] = {0, 0.5f};  // where in the walk loop each foot is furthest ahead             // how far the planted legs pull the hips down
+  float footfall_[2] = {0, 0.5f};  // where in the walk loop each foot is furthest ahead
   bool walking_ = false;
   float walkWeight_ = 0;          // planting eases in and out with walking
   float ankleRestHeight_ = 0.07f;  // the ankle above the root in the rest pose
