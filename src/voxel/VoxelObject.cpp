@@ -53,8 +53,11 @@ bool VoxelObject::Exists() const {
 
 int VoxelObject::GetTotalFragmentActive() const {
   int n = 0;
+  // Released pieces keep a parent (the debris container), so "not released" means still
+  // under this model's fragment parent.
+  Engine::GameObject* home = fragmentParent.Get();
   for (const auto& f : fragmentsT)
-    if (Engine::GameObject* o = f.Get(); o && o->parent()) ++n;
+    if (Engine::GameObject* o = f.Get(); o && o->parent() && o->parent() == home) ++n;
   return n;
 }
 

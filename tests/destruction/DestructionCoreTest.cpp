@@ -151,6 +151,8 @@ TEST_F(DestructionCore, PreCutHitsReleaseTheNearestFragmentsUpToTheCap) {
                         {"without the job: cells up to floor(S) = 30", 1, 6, false, 4}};
   for (const auto& c : cases) {
     World::Get().Reset();
+    // Released pieces go under the sandbox's container, and still count as released.
+    GameObject* container = GameObject::Create("Container", GameObject::Create("Scene"));
     VoxelObject* v = PreCut([&](VoxelObject& o) {
       o.max_fragment_removal = c.cap;
       o.destructionPFS->useJobFragmentation = c.job;
@@ -166,7 +168,7 @@ TEST_F(DestructionCore, PreCutHitsReleaseTheNearestFragmentsUpToTheCap) {
     EXPECT_EQ(v->GetVoxelCount(), 512 - 8 * c.released) << c.name;
     int moving = 0;
     for (auto& f : v->fragmentsT)
-      if (f && !f->parent()) {
+      if (f && f->parent() == container) {
         EXPECT_TRUE(f->activeSelf());
         moving += f->GetComponent<RigidBody>()->velocity().z < 0 ? 1 : 0;
       }
