@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "DollFixture.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -55,24 +57,8 @@ TEST(GameDollTemplates, TheGeneratorsMakeTheCommittedDollFiles) {
   std::filesystem::remove_all(out);
 }
 
-class GameDollTemplatesTest : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    World::Get().Reset();
-    Physics::ResetSettings();
-    Time::timeScale = 1.5f;
-    GameObject* floor = GameObject::Create("Floor");
-    floor->SetLayer(6);
-    floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-    Templates::Instantiate("services");
-  }
-  void TearDown() override {
-    Time::timeScale = 1.0f;
-    World::Get().Reset();
-    Physics::ResetSettings();
-  }
-};
+// The doll tests' floor, time and effects, once for each look.
+class GameDollTemplatesTest : public DollTests::DollTest, public ::testing::WithParamInterface<const char*> {};
 
 // Every physical bone of every look ends up with a drag handle that finds the voxel part on
 // that bone; the part is loaded with its fragments and sits on its attachment; the attachments
