@@ -213,6 +213,8 @@ void InputController::OnBeginDragFirst(const Vector3& p) {
     if (!bone) return;
     draggerObj = bone;
     held_ = Held::Doll;
+    grabBody_ = hit.rigidbody;
+    grabLocal_ = hit.rigidbody ? hit.rigidbody->transform().InverseTransformPoint(hit.point) : Vector3(0);
     ShowAnchorAt(hit.point);
     anchor->offsetDragZ = 0;
     anchor->isDraggingDoll = true;
@@ -260,7 +262,17 @@ void InputController::OnDraggingFirst(const Vector3& p) {
     if (!bone->wasDragging) {
       // A bone is only pulled once the finger really moves: a resting finger keeps the doll still.
       if (Moved(p, lastPosFirst) <= kBoneDragPixels) return;
-      bone->OnBeginDrag(hit, p);
+      // The joint holds the bone at arm's length from the anchor, so after a pause the finger
+      // often points past the doll; the bone is then taken where the finger gripped it, or
+      // the doll would never go limp and be dragged standing.
+      RaycastHit start = hit;
+      if (!start.rigidbody && grabBody_) {
+        start.rigidbody = grabBody_.Get();
+        start.gameObject = start.rigidbody->gameObject();
+        start.collider = nullptr;
+        start.point = start.rigidbody->transform().TransformPoint(grabLocal_);
+      }
+      bone->OnBeginDrag(start, p);
     }
     anchor->OnDragging(p, hit, false);
     SetLine(anchor->draggingMousePos, bone->GetLocalAnchor());
