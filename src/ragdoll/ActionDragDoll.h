@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 
 namespace Engine {
+class Animator;
 class RagdollAnimator;
 }
 namespace Orvik::Controller {
@@ -14,6 +15,9 @@ class RagdollController;
 }
 namespace Orvik::Helper {
 class RagdollAttachBone;
+}
+namespace Orvik::Action::Receiver {
+class ActionRagdollDamageReciver;
 }
 
 namespace Orvik::Action {
@@ -28,6 +32,7 @@ class ActionDragDoll : public Engine::Component {
   ORVIK_COMPONENT(ActionDragDoll)
  public:
   std::string ragdoll_id = "ragdoll_1";
+  Engine::Ref<Receiver::ActionRagdollDamageReciver> damageReciver;
   Engine::Ref<Engine::RagdollAnimator> ragdoll;
   float dragPower = 1.5f;
   float posForceDrag = 0.2f;
@@ -84,9 +89,14 @@ class ActionDragDoll : public Engine::Component {
   void SetAnimHandAtk();
   void ResetValueAnim();
 
+  // Falling: idle, or the flailing fall while held or burning.
+  void ComputeAnimate();
+  // Standing: walking, burning or nothing.
+  void CheckAnimationAction();
+
   static void DeclareFields(auto& f) {
     using A = ActionDragDoll;
-    f("ragdoll_id", &A::ragdoll_id)("ragdoll", &A::ragdoll)("dragPower", &A::dragPower)(
+    f("ragdoll_id", &A::ragdoll_id)("damageReciver", &A::damageReciver)("ragdoll", &A::ragdoll)("dragPower", &A::dragPower)(
         "posForceDrag", &A::posForceDrag)("rtBalancePoint", &A::rtBalancePoint)(
         "changeMusclesPower", &A::changeMusclesPower)("autoGetUp", &A::autoGetUp)(
         "groundMaskForGetup", &A::groundMaskForGetup)("animate", &A::animate)(
@@ -99,6 +109,11 @@ class ActionDragDoll : public Engine::Component {
     f.template Property<float>(
         "HipSpringInit", [](const A& a) { return a.HipSpringInit(); }, [](A& a, float v) { a.SetHipSpringInit(v); });
   }
+
+ private:
+  void ComputeGetUp();
+  void BeginGetUp();
+  Engine::Animator* AnimatorOrNone() const;
 };
 
 }  // namespace Orvik::Action

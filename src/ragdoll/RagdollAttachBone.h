@@ -70,6 +70,9 @@ class RagdollAttachBone : public Engine::Component {
   // Status tick of burning and acid; they arrive with the status effects.
   void CheckSatusDripping(bool /*isTick*/) {}
 
+  // The part's voxel model under `target`, looked up once.
+  VoxelDestruction::VoxelObject* Model();
+
   static void DeclareFields(auto& f) {
     using R = RagdollAttachBone;
     f("auto_attach_done", &R::auto_attach_done)("target", &R::target)("unique_id_target", &R::unique_id_target)(
@@ -81,6 +84,15 @@ class RagdollAttachBone : public Engine::Component {
         "actionDragDoll", &R::actionDragDoll)("lstChildsBone", &R::lstChildsBone)("parentBone", &R::parentBone)(
         "is_avaiable_voxel", &R::is_avaiable_voxel)("lastNormalize", &R::lastNormalize);
   }
+
+ private:
+  Engine::Routine StartUp();
+  void FindNeighbours();
+  // The doll's controller: the one of the last hit, else the posture's.
+  Orvik::Controller::RagdollController* Controller();
+  void UpdateDripping();
+  // A model with no pieces left kills the part, and keeps reporting it at every tick.
+  void CheckModel();
 };
 
 }  // namespace Orvik::Helper

@@ -7,6 +7,8 @@ namespace Orvik::Ragdoll {
 class RagdollMove : public Engine::Component {
   ORVIK_COMPONENT(RagdollMove)
  public:
+  // Whether the standing doll should show its walk; movement sets it once it moves dolls.
+  bool IsSetAnimWalk() const { return false; }
   static void DeclareFields(auto&) {}
 };
 

@@ -51,6 +51,10 @@ void BodyBuilder::Build(RigidBody& b) {
       for (auto& ch : children) com += ch.pos / static_cast<float>(children.size());
     }
     b.centerOfMass_ = com;
+  } else if (b.generation_ > 0) {
+    // A body stripped of its colliders keeps the mass it had where it had it: moving the
+    // centre to the origin would wrench whatever is jointed to it.
+    com = b.centerOfMass_;
   }
 
   // Keep the motion of the object: the new centre moves with the old one's velocity field.
@@ -79,7 +83,7 @@ void BodyBuilder::Build(RigidBody& b) {
   // Inertia: each child's own about its centre, turned into the body frame, plus its offset.
   Vector3 inertia(0);
   if (children.empty()) {
-    inertia = Vector3(0.1f * b.mass_);
+    inertia = b.generation_ > 0 ? b.inertia_ : Vector3(0.1f * b.mass_);
   } else {
     for (auto& ch : children) {
       const float m = totalVolume > 0 ? b.mass_ * ch.volume / totalVolume : b.mass_ / children.size();

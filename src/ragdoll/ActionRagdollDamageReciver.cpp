@@ -1,0 +1,7 @@
+#include "ragdoll/ActionRagdollDamageReciver.h"
+
+namespace Orvik::Action::Receiver {
+
+ORVIK_REGISTER_COMPONENT(ActionRagdollDamageReciver)
+
+}  // namespace Orvik::Action::Receiver
