@@ -207,13 +207,20 @@ TEST_F(DraggerDollTest, ReleasingABoneGivesEveryLimbADownwardVelocityChange) {
   EXPECT_FALSE(released.posture->dragging);
   EXPECT_FALSE(released.Bone(HumanBone::Chest)->wasDragging);
   Frames(3);  // past the push's 0.03 s
+  // The doll's muscles move its limbs against each other, but its centre of mass takes the
+  // whole push.
   const auto& a = held.ragdoll->allBones();
   const auto& b = released.ragdoll->allBones();
   ASSERT_EQ(a.size(), b.size());
+  float mass = 0, dv = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(a[i].object->name());
-    EXPECT_NEAR(b[i].body->velocity().y - a[i].body->velocity().y, -1.0f, 0.35f);
+    const float d = b[i].body->velocity().y - a[i].body->velocity().y;
+    EXPECT_LT(d, -0.4f);
+    mass += b[i].body->mass();
+    dv += b[i].body->mass() * d;
   }
+  EXPECT_NEAR(dv / mass, -1.0f, 0.15f);
 }
 
 // The bone hangs on a spring joint that lives on the finger anchor, stiff from the start.
