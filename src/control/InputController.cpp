@@ -263,10 +263,11 @@ void InputController::OnDraggingFirst(const Vector3& p) {
       // A bone is only pulled once the finger really moves: a resting finger keeps the doll still.
       if (Moved(p, lastPosFirst) <= kBoneDragPixels) return;
       // The joint holds the bone at arm's length from the anchor, so after a pause the finger
-      // often points past the doll; the bone is then taken where the finger gripped it, or
-      // the doll would never go limp and be dragged standing.
+      // often points past the doll, at the wall or at something else; the bone is then taken
+      // where the finger gripped it. Otherwise the doll would not go limp and be dragged
+      // standing, or the guide line would end on whatever lies behind it.
       RaycastHit start = hit;
-      if (!start.rigidbody && grabBody_) {
+      if (grabBody_ && start.rigidbody != grabBody_.Get()) {
         start.rigidbody = grabBody_.Get();
         start.gameObject = start.rigidbody->gameObject();
         start.collider = nullptr;

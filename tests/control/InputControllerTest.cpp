@@ -305,8 +305,9 @@ TEST_F(InputControllerTest, ABoneDragStartsAfterMoreThanFivePixels) {
 }
 
 // Taking a standing doll by the head: nothing happens while the finger rests; the first real
-// move lets the doll go limp and it hangs from the grip below the finger, the guide line
-// running from the finger's target to the grip; let go, it drops to the floor.
+// move lets the doll go limp, even though by then the joint's slack has pushed the head out
+// from under the finger; it hangs from the grip below the finger, the guide line running from
+// the finger's target to the grip; let go, it drops to the floor.
 TEST_F(InputControllerTest, ADollDraggedByTheHeadHangsLimpAndFallsWhenLetGo) {
   DraggerDoll* head = CapsuleDoll(Vector3(0, 0, 2));
   ASSERT_NE(head, nullptr);
