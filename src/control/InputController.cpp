@@ -130,6 +130,9 @@ void InputController::DetectTouch() {
       held->OnEndDrag(Vector3(0));
       if (DraggerItem* item = HeldItem()) item->StopAllSound();
     }
+    // A touch that was cancelled never lifted: the anchor's drag ends here too, or the next
+    // grab would keep this drag's plane and start point.
+    if (draggerSpringJoint) draggerSpringJoint->OnEndDrag(Vector3(0));
     draggerObj.Reset();
     held_ = Held::None;
   }

@@ -420,6 +420,37 @@ TEST_F(InputControllerTest, AnItemDragAfterADollDragKeepsTheAnchorOnTheFinger) {
   Frames(2);
 }
 
+// A touch the system cancels drops what it held like a lift: the doll is let go and the next
+// grab starts its own drag at its own grip.
+TEST_F(InputControllerTest, ACancelledTouchLetsGoAndTheNextGrabStartsAfresh) {
+  DraggerDoll* head = CapsuleDoll(Vector3(-1.5f, 0, 2));
+  Vector2 p = ScreenOf(head->GetBone()->body->worldCenterOfMass());
+  Touch(TouchPhase::Began, p);
+  Frames(1);
+  for (int i = 0; i < 5; ++i) {
+    p.y += 10;
+    Touch(TouchPhase::Moved, p);
+    Frames(1);
+  }
+  ASSERT_TRUE(head->wasDragging);
+  Touch(TouchPhase::Canceled, p);
+  Frames(3);
+  EXPECT_EQ(input->draggerObj.Get(), nullptr);
+  EXPECT_FALSE(head->wasDragging);
+  EXPECT_FALSE(head->Parent->dragging);
+  EXPECT_FALSE(anchor->wasDragging);
+  EXPECT_FALSE(anchor->gameObject()->activeSelf());
+
+  DraggerItem* crate = Prop(Vector3(2, 0.3f, 2));
+  const Vector3 grip(2, 0.3f, 1.7f);
+  Touch(TouchPhase::Began, ScreenOf(grip));
+  Frames(1);
+  ASSERT_EQ(input->draggerObj.Get(), crate);
+  EXPECT_LT(glm::distance(anchor->dragStartPos, grip), 0.05f) << "the anchor's plane goes through the new grip";
+  Touch(TouchPhase::Ended, ScreenOf(grip));
+  Frames(2);
+}
+
 // A second finger swiping down pulls a held doll toward the camera, never nearer than max_Z.
 TEST_F(InputControllerTest, SecondFingerSwipeMovesADollInDepthUpToMaxZ) {
   Doll(Vector3(0, 1.5f, 2));
