@@ -140,6 +140,16 @@ void DraggerDoll::OnDraggingGravityGun(const Vector3& posTouch) {
   draggingMousePos = posTouch;
 }
 
+namespace {
+// Left on the anchor for the next bone, the joint must not tie the anchor to the world point
+// its connected anchor now names while the anchor carries an item.
+void LetGo(Engine::SpringJoint* joint) {
+  joint->SetConnectedBody(nullptr);
+  joint->spring = 0;
+  joint->limitWithoutSpring = false;
+}
+}  // namespace
+
 void DraggerDoll::OnEndDrag(const Vector3&) {
   wasDragging = false;
   if (ActionDragDoll* parent = Parent.Get()) parent->dragging = false;
@@ -147,13 +157,16 @@ void DraggerDoll::OnEndDrag(const Vector3&) {
     animator->ImpactAllLimbs(Vector3(0, -1, 0), kReleaseImpactSeconds);
   }
   if (Engine::GameObject* marker = objAnchor.Get()) marker->SetActive(false);
-  if (Engine::SpringJoint* joint = springJointObj.Get()) {
-    joint->SetConnectedBody(nullptr);
-    // Left on the anchor for the next bone, it must not tie the anchor to the world point its
-    // connected anchor now names while the anchor carries an item.
-    joint->spring = 0;
-    joint->limitWithoutSpring = false;
-  }
+  if (Engine::SpringJoint* joint = springJointObj.Get()) LetGo(joint);
+}
+
+void DraggerDoll::OnDestroy() {
+  // A bone removed while held gets no release; its joint is let go here unless another bone
+  // has taken it since. The body may already be gone, and then the joint holds nothing.
+  Engine::SpringJoint* joint = springJointObj.Get();
+  if (!joint) return;
+  const Engine::RigidBody* held = joint->connectedBody();
+  if (!held || held == BodyOf(GetBone())) LetGo(joint);
 }
 
 Vector3 DraggerDoll::GetLocalAnchor() {

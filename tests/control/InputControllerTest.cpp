@@ -388,36 +388,44 @@ TEST_F(InputControllerTest, ADollDraggedByTheHeadHangsLimpAndFallsWhenLetGo) {
   EXPECT_LT(headBody->position().y, 1.0f);
 }
 
-// After a doll is let go its joint stays on the anchor; during the next item drag it must
-// not tie the anchor to where it last held a bone.
+// After a doll is let go its joint stays on the anchor, also when the doll was removed while
+// held; during the next item drag it must not tie the anchor to where it last held a bone.
 TEST_F(InputControllerTest, AnItemDragAfterADollDragKeepsTheAnchorOnTheFinger) {
-  DraggerDoll* head = CapsuleDoll(Vector3(2, 0, 2));
-  Vector2 p = ScreenOf(head->GetBone()->body->worldCenterOfMass());
-  Touch(TouchPhase::Began, p);
-  Frames(1);
-  for (int i = 0; i < 10; ++i) {
-    p.y += 10;
-    Touch(TouchPhase::Moved, p);
+  for (bool removedWhileHeld : {false, true}) {
+    SCOPED_TRACE(removedWhileHeld ? "doll removed while held" : "doll let go");
+    Load();
+    DraggerDoll* head = CapsuleDoll(Vector3(2, 0, 2));
+    Vector2 p = ScreenOf(head->GetBone()->body->worldCenterOfMass());
+    Touch(TouchPhase::Began, p);
     Frames(1);
-  }
-  Touch(TouchPhase::Ended, p);
-  Frames(30);
+    for (int i = 0; i < 10; ++i) {
+      p.y += 10;
+      Touch(TouchPhase::Moved, p);
+      Frames(1);
+    }
+    if (removedWhileHeld) {
+      World::Destroy(head->GetRagdoll()->gameObject());
+      Frames(5);
+    }
+    Touch(TouchPhase::Ended, p);
+    Frames(30);
 
-  DraggerItem* crate = Prop(Vector3(-3, 0.3f, 2));
-  const Vector2 grip = ScreenOf(Vector3(-3, 0.3f, 1.7f));
-  Touch(TouchPhase::Began, grip);
-  Frames(1);
-  ASSERT_EQ(input->draggerObj.Get(), crate);
-  const Vector2 finger = grip + Vector2(0, 250);
-  for (int i = 1; i <= 30; ++i) {
-    Touch(TouchPhase::Moved, grip + (finger - grip) * (i / 30.0f));
+    DraggerItem* crate = Prop(Vector3(-3, 0.3f, 2));
+    const Vector2 grip = ScreenOf(Vector3(-3, 0.3f, 1.7f));
+    Touch(TouchPhase::Began, grip);
     Frames(1);
+    ASSERT_EQ(input->draggerObj.Get(), crate);
+    const Vector2 finger = grip + Vector2(0, 250);
+    for (int i = 1; i <= 30; ++i) {
+      Touch(TouchPhase::Moved, grip + (finger - grip) * (i / 30.0f));
+      Frames(1);
+    }
+    Frames(60);  // the anchor closes its gap in about 0.2 s
+    EXPECT_LT(glm::distance(anchor->transform().position(), anchor->draggingMousePos), 0.03f)
+        << "the anchor is on its target";
+    Touch(TouchPhase::Ended, finger);
+    Frames(2);
   }
-  Frames(60);  // the anchor closes its gap in about 0.2 s
-  EXPECT_LT(glm::distance(anchor->transform().position(), anchor->draggingMousePos), 0.03f)
-      << "the anchor is on its target";
-  Touch(TouchPhase::Ended, finger);
-  Frames(2);
 }
 
 // A touch the system cancels drops what it held like a lift: the doll is let go and the next

@@ -271,6 +271,14 @@ TEST_F(DraggerDollTest, ASecondDragReusesTheJointOnTheFingerAnchor) {
     EXPECT_NEAR(glm::distance(joint->WorldConnectedAnchor(), at), 0, 1e-4f);
     next->OnEndDrag(Vector3(0));
   }
+
+  // A bone that once had the joint and is removed leaves it to the bone holding it now.
+  DraggerDoll* arm = two.Bone(HumanBone::LowerArm_L);
+  arm->SetupDraggerJoint(anchor, arm->GetBone()->body->worldCenterOfMass());
+  World::Destroy(head->gameObject());
+  Frames(1);
+  EXPECT_EQ(joint->connectedBody(), arm->GetBone()->body.Get());
+  EXPECT_EQ(joint->spring, 2000);
 }
 
 // A weight change sets that bone's mass and nothing else; the slider's other properties do
