@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +12,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Math.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -42,6 +47,23 @@ struct Frame {
   bool FreeFall() const { return Component("Doll_red/Body", "RagdollAnimator").value("freeFall", false); }
   bool Dragging() const { return Component("Doll_red/Body", "ActionDragDoll").value("dragging", false); }
   float LowestFoot() const { return std::min(Y(kFeet[0]), Y(kFeet[1])); }
+  Engine::Vector3 LinePoint(int i) const {
+    const Json& p = Component("Dragging/LineJoint", "LineRenderer")["positions"][i];
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+  }
+  // Pixel (column, row from the top) of a world point in a w x h shot from the scene camera.
+  Engine::Vector2 Pixel(const Engine::Vector3& world, int w, int h) const {
+    const Json& cam = At("Main Camera");
+    const Engine::Vector3 c(cam["position"][0].get<float>(), cam["position"][1].get<float>(),
+                            cam["position"][2].get<float>());
+    const Engine::Quaternion q = Engine::Euler(cam["rotation"][0].get<float>(), cam["rotation"][1].get<float>(),
+                                               cam["rotation"][2].get<float>());
+    const Engine::Vector3 local = glm::inverse(q) * (world - c);
+    const float tanHalf = std::tan(glm::radians(Component("Main Camera", "Camera")["fieldOfView"].get<float>() / 2));
+    const float aspect = float(w) / float(h);
+    const float nx = local.x / (local.z * tanHalf * aspect), ny = local.y / (local.z * tanHalf);
+    return {(nx + 1) / 2 * float(w), (1 - (ny + 1) / 2) * float(h)};
+  }
 
  private:
   const Json& At(const std::string& path) const {
@@ -73,6 +95,27 @@ class DollScenarioTest : public ::testing::Test {
     return Frame{in ? Json::parse(in) : Json::object()};
   }
 
+  // How far the colours of two shots differ at most within a few pixels of a point.
+  int Contrast(const std::string& a, const std::string& b, Engine::Vector2 at) const {
+    int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+    unsigned char* one = stbi_load((out / a).string().c_str(), &w, &h, &n, 3);
+    unsigned char* two = stbi_load((out / b).string().c_str(), &w2, &h2, &n, 3);
+    int most = -1;
+    if (one && two && w == w2 && h == h2) {
+      for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+          const int x = int(at.x) + dx, y = int(at.y) + dy;
+          if (x < 0 || y < 0 || x >= w || y >= h) continue;
+          const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+          most = std::max(most, std::abs(one[i] - two[i]) + std::abs(one[i + 1] - two[i + 1]) +
+                                    std::abs(one[i + 2] - two[i + 2]));
+        }
+    }
+    if (one) stbi_image_free(one);
+    if (two) stbi_image_free(two);
+    return most;
+  }
+
   std::filesystem::path out;
 };
 
@@ -95,6 +138,12 @@ TEST_F(DollScenarioTest, ADollCarriedByTheHeadHangsLimpAndDropsWhenLetGo) {
     EXPECT_LT(held->Y(kHead), held->Y("Dragging/FingerAnchor")) << "hanging below the finger";
   }
   EXPECT_GT(mid.Y(kHead), standing.Y(kHead) + 0.4f) << "lifted by the head";
+  // The line is drawn: halfway between the finger and the grip, over the bare wall of the
+  // shot before the grab, the mid-drag shot shows it.
+  const Engine::Vector2 halfway = mid.Pixel((mid.LinePoint(0) + mid.LinePoint(1)) * 0.5f, 1280, 720);
+  EXPECT_GT(Contrast("mid_drag.png", "standing.png", halfway), 60) << "at " << halfway.x << ", " << halfway.y;
+  EXPECT_LT(glm::distance(mid.LinePoint(1), Engine::Vector3(mid.X(kHead), mid.Y(kHead), mid.Z(kHead))), 0.4f)
+      << "the line ends at the grip on the head";
   const float dx = hanging.X(kHead) - hanging.X("Dragging/FingerAnchor");
   const float dy = hanging.Y(kHead) - hanging.Y("Dragging/FingerAnchor");
   EXPECT_LT(std::hypot(dx, dy), 2.2f) << "on the joint, swinging";
