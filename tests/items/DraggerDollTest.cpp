@@ -191,6 +191,43 @@ TEST_F(DraggerDollTest, GrabbingABoneSwitchesFreeFallUnlessItsAttachmentBrokeOff
   EXPECT_FALSE(d.ragdoll->isFreeFall());
 }
 
+// The same through the doll's own parts: a forearm torn off the standing doll is pulled away
+// on the finger anchor; the doll keeps standing, and the falling animation is not played.
+TEST_F(DraggerDollTest, PullingATornOffForearmLeavesTheDollStanding) {
+  Templates::Instantiate("services");
+  Doll d = Spawn(Vector3(0));
+  DraggerDoll* arm = d.Bone(HumanBone::LowerArm_R);
+  RagdollAttachBone* attach = AttachTo(arm);
+  attach->actionDragDoll = d.posture;
+  attach->target = GameObject::Create("Model", attach->gameObject());
+  arm->attachBoneFind = attach;  // as the posture links a template's parts
+  Frames(30);
+  attach->SetBreakBoneWhenDead();
+  Frames(10);
+  ASSERT_TRUE(attach->is_break);
+  ASSERT_TRUE(arm->GetBone()->broken) << "torn off";
+  ASSERT_EQ(arm->GetAttachBone(), attach);
+  ASSERT_FALSE(d.ragdoll->isFreeFall());
+
+  GameObject* anchor = GameObject::Create("FingerAnchor");
+  auto* anchorBody = anchor->AddComponent<RigidBody>();
+  anchorBody->SetUseGravity(false);
+  const RaycastHit hit = HitOn(arm);
+  anchor->transform().SetPosition(hit.point);
+  arm->SetupDraggerJoint(anchor, hit.point);
+  arm->OnBeginDrag(hit, Vector3(0));
+  EXPECT_FALSE(d.posture->is_play_anim);
+  const float pelvis = d.ragdoll->FindBone(int(HumanBone::Pelvis))->body->position().y;
+  for (int i = 0; i < 60; ++i) {
+    anchorBody->SetVelocity(Vector3(2, 1, 0));
+    Frames(1);
+  }
+  EXPECT_GT(arm->GetBone()->body->position().x, 1.5f) << "the forearm went with the finger";
+  EXPECT_FALSE(d.ragdoll->isFreeFall());
+  EXPECT_NEAR(d.ragdoll->FindBone(int(HumanBone::Pelvis))->body->position().y, pelvis, 0.1f) << "still standing";
+  arm->OnEndDrag(Vector3(0));
+}
+
 // Letting go of a bone gives every limb of the doll a short push of 1 m/s downward: next to
 // an identical doll that is still held, every bone falls that much faster. The floor goes
 // so that no contact hides the push.
