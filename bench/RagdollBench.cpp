@@ -13,6 +13,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/ragdoll/RagdollAnimator.h"
 
 namespace {
@@ -21,9 +22,11 @@ using namespace Engine;
 
 constexpr float kDt = 0.02f;
 
+// lying: 0 standing, 1 lying (after free fall), 2 walking at 1.4 m/s (with the feet planting).
 void BM_RagdollStep(benchmark::State& state) {
   const int dolls = static_cast<int>(state.range(0));
-  const bool lying = state.range(1) != 0;
+  const bool lying = state.range(1) == 1;
+  const bool walking = state.range(1) == 2;
   Assets::SetRoot(ORVIK_ASSET_ROOT);
   World& w = World::Get();
   w.Reset();
@@ -40,6 +43,16 @@ void BM_RagdollStep(benchmark::State& state) {
     all.push_back(d->GetComponent<RagdollAnimator>());
   }
   for (int i = 0; i < 50; ++i) w.Step(kDt);
+  // All at one speed, so none catches up with the doll ahead of it.
+  auto walk = [&] {
+    for (auto* r : all)
+      if (RigidBody* root = r->walkingRoot()) root->SetVelocity(Vector3(1.4f, 0, 0));
+  };
+  if (walking)
+    for (int i = 0; i < 50; ++i) {
+      walk();
+      w.Step(kDt);
+    }
   if (lying) {
     for (auto* r : all) r->SetFreeFall(true);
     for (int i = 0; i < 200; ++i) w.Step(kDt);
@@ -47,6 +60,7 @@ void BM_RagdollStep(benchmark::State& state) {
   double physicsMs = 0;
   int64_t steps = 0;
   for (auto _ : state) {
+    if (walking) walk();
     w.Step(kDt);
     physicsMs += w.lastFrame().physicsMs;
     ++steps;
@@ -66,4 +80,7 @@ BENCHMARK(BM_RagdollStep)
     ->Args({1, 1})
     ->Args({10, 1})
     ->Args({30, 1})
+    ->Args({1, 2})
+    ->Args({10, 2})
+    ->Args({30, 2})
     ->Unit(benchmark::kMillisecond);

@@ -271,12 +271,18 @@ void ActionDragDoll::SetAnimIdle() {
   a->Play("Idle", 0, 0.0f);
 }
 
-void ActionDragDoll::SetAnimWalk() {
+void ActionDragDoll::SetAnimWalk() { SetOnlyAnim("Walking"); }
+void ActionDragDoll::SetAnimShoot() { SetOnlyAnim("Shoot"); }
+void ActionDragDoll::SetAnimImpact() { SetOnlyAnim("Impact"); }
+void ActionDragDoll::SetAnimHandAtk() { SetOnlyAnim("Hand_Atk"); }
+
+void ActionDragDoll::SetOnlyAnim(const char* parameter) {
   Engine::Animator* a = AnimatorOrNone();
   if (!a) return;
-  SetBools(*a, {"Dragging", "Impact", "Hand_Atk", "Shoot"}, false);
+  for (const char* p : {"Dragging", "Walking", "Shoot", "Impact", "Hand_Atk"})
+    if (std::string_view(p) != parameter && a->HasParameter(p)) a->SetBool(p, false);
   ragdoll->SwitchAnimatorOn();
-  SetBools(*a, {"Walking"}, true);
+  SetBools(*a, {parameter}, true);
 }
 
 void ActionDragDoll::SetAnimBurn() {
@@ -286,30 +292,6 @@ void ActionDragDoll::SetAnimBurn() {
   if (!a->HasParameter("Dragging") || a->GetBool("Dragging")) return;
   SetBools(*a, {"Dragging"}, true);
   a->CrossFade("Falling", kFallingCrossFade);
-}
-
-void ActionDragDoll::SetAnimShoot() {
-  Engine::Animator* a = AnimatorOrNone();
-  if (!a) return;
-  SetBools(*a, {"Dragging", "Walking", "Impact", "Hand_Atk"}, false);
-  ragdoll->SwitchAnimatorOn();
-  SetBools(*a, {"Shoot"}, true);
-}
-
-void ActionDragDoll::SetAnimImpact() {
-  Engine::Animator* a = AnimatorOrNone();
-  if (!a) return;
-  SetBools(*a, {"Dragging", "Walking", "Hand_Atk", "Shoot"}, false);
-  ragdoll->SwitchAnimatorOn();
-  SetBools(*a, {"Impact"}, true);
-}
-
-void ActionDragDoll::SetAnimHandAtk() {
-  Engine::Animator* a = AnimatorOrNone();
-  if (!a) return;
-  SetBools(*a, {"Dragging", "Walking", "Impact", "Shoot"}, false);
-  ragdoll->SwitchAnimatorOn();
-  SetBools(*a, {"Hand_Atk"}, true);
 }
 
 void ActionDragDoll::ResetValueAnim() {

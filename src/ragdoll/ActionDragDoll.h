@@ -114,6 +114,8 @@ class ActionDragDoll : public Engine::Component {
   void ComputeGetUp();
   void BeginGetUp();
   Engine::Animator* AnimatorOrNone() const;
+  // Every action parameter off but this one, which goes on, with the animator running.
+  void SetOnlyAnim(const char* parameter);
 };
 
 }  // namespace Orvik::Action

@@ -10,6 +10,7 @@
 #include "destruction/VoxelFixture.h"
 #include "destruction/VoxelFragment.h"
 #include "destruction/VoxelStruct.h"
+#include "../../tools/content/DollParts.h"
 #include "engine/core/Log.h"
 #include "engine/physics/RigidBody.h"
 #include "vox/VoxReader.h"
@@ -85,19 +86,25 @@ TEST_F(PreCutFragments, WithoutAFileTheModelIsCutAsVoxtoolCutsIt) {
 
 TEST_F(PreCutFragments, ShippedModelsCarryTheCutVoxtoolMakes) {
   const auto models = std::filesystem::path(ORVIK_ASSET_ROOT) / "models";
-  std::vector<std::string> names = {"voxel_wall"};
-  for (const auto& e : std::filesystem::directory_iterator(models))
-    if (e.path().extension() == ".vox" && e.path().stem().string().starts_with("doll_"))
-      names.push_back(e.path().stem().string());
+  // The wall is cut with the default radii, each doll part with the finer ones it is made with.
+  std::vector<std::pair<std::string, glm::vec2>> names = {{"voxel_wall", {2, 5}}};
+  for (const auto& e : std::filesystem::directory_iterator(models)) {
+    const std::string stem = e.path().stem().string();
+    if (e.path().extension() != ".vox" || !stem.starts_with("doll_")) continue;
+    const DollParts::Part* part = DollParts::Find(stem.substr(stem.rfind('_') + 1));
+    ASSERT_NE(part, nullptr) << stem << " is no part the dolls are made of";
+    names.push_back({stem, {part->fragMin, part->fragMax}});
+  }
   ASSERT_GT(names.size(), 1u) << "the doll parts are shipped";
-  for (const std::string& name : names) {
+  for (const auto& [name, radii] : names) {
     const auto file = VoxReader::Read((models / (name + ".vox")).string(), false);
     Random::InitState(0);
     FragmentFile::Fragments cut;
     ASSERT_TRUE(VoxelDestruction::FragmentCutter::Cut(
-        VoxelDestruction::VoxToVoxelData::GenerateVoxelData(*file->Models()[0]), 2, 5, cut));
+        VoxelDestruction::VoxToVoxelData::GenerateVoxelData(*file->Models()[0]), radii.x, radii.y, cut));
     EXPECT_EQ(Slurp(models / (name + "_0.txt")), FragmentFile::Format(cut))
-        << "run: voxtool fragments assets/models/" << name << ".vox";
+        << "run: voxtool fragments assets/models/" << name << ".vox --min " << radii.x << " --max " << radii.y
+        << " (the doll parts: content)";
   }
 }
 

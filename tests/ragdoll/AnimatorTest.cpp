@@ -103,6 +103,23 @@ TEST_F(AnimatorTest, BrokenClipsAndControllersSayWhy) {
       {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "when": {"Nope": true}}]})",
        "must map declared parameters"},
       {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "needs conditions or an exit time"},
+      {R"({"states": [{"name": "A"}], "layers": {}})", "\"layers\" must be an array"},
+      {R"({"states": [{"name": "A"}], "layers": [{"mask": ["Head"], "states": [{"name": "B"}]}]})", "layer 1 needs a \"name\""},
+      {R"({"states": [{"name": "A"}], "layers": [{"name": "L", "states": [{"name": "B"}]}]})",
+       "layer 1 \"L\": needs a \"mask\" array of bone names"},
+      {R"({"states": [{"name": "A"}], "layers": [{"name": "L", "mask": ["Tail"], "states": [{"name": "B"}]}]})",
+       "layer 1 \"L\": mask: no bone \"Tail\""},
+      {R"({"states": [{"name": "A"}], "layers": [{"name": "L", "mask": ["Head"], "weight": "full", "states": [{"name": "B"}]}]})",
+       "\"weight\" must be a number from 0 to 1"},
+      {R"({"states": [{"name": "A"}], "layers": [{"name": "L", "mask": ["Head"], "states": [{"name": "B"}]},
+                                                 {"name": "L", "mask": ["Head"], "states": [{"name": "B"}]}]})",
+       "layer 2 \"L\": layer names must be unique"},
+      // A layer's transitions name its own states, not the base's.
+      {R"({"states": [{"name": "A"}], "layers": [{"name": "L", "mask": ["Head"], "states": [{"name": "B"}],
+           "transitions": [{"from": "B", "to": "A", "exitTime": 1}]}]})",
+       "layer 1 \"L\": transition 0 names an unknown state"},
+      {R"({"states": [{"name": "A"}], "layers": [{"name": "L", "mask": ["Head"], "states": []}]})",
+       "layer 1 \"L\": needs a non-empty \"states\" array"},
   };
   for (const Case& c : controllers) {
     std::string error;
@@ -166,8 +183,106 @@ TEST_F(AnimatorTest, ParametersDriveTransitionsAndCrossFadesBlend) {
   a->CrossFade("Idle", 0.1f, 2);
   EXPECT_TRUE(log.ContainsSubstring("no state 'Dance'"));
   EXPECT_TRUE(log.ContainsSubstring("no parameter 'Jump'"));
-  EXPECT_TRUE(log.ContainsSubstring("only layer 0 exists"));
+  EXPECT_TRUE(log.ContainsSubstring("CrossFade on layer 2: the controller has layers 0 to 0"));
   EXPECT_EQ(a->currentState(), "Walk");
+}
+
+// An arm layer over a walking base: the base shows through until the layer's state has a clip,
+// the layer fades in and out on its parameter, owns only its masked bones, scales by its
+// weight, and fires its own clip's events.
+TEST_F(AnimatorTest, OverrideLayersBlendOverTheBaseOnTheirMask) {
+  std::string error;
+  auto data = AnimatorController::Parse(R"({"parameters": ["Walking", "Aim"], "default": "Walk",
+      "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}],
+      "transitions": [{"from": "Walk", "to": "Idle", "when": {"Walking": false}, "duration": 0.2}],
+      "layers": [{"name": "RightArm", "mask": ["UpperArm_R", "LowerArm_R", "Hand_R"], "default": "Empty",
+                  "states": [{"name": "Empty"}, {"name": "Aim", "clip": "Shoot"}, {"name": "Punch", "clip": "Hand_Atk"}],
+                  "transitions": [{"from": "Empty", "to": "Aim", "when": {"Aim": true}, "duration": 0.2},
+                                  {"from": "Aim", "to": "Empty", "when": {"Aim": false}, "duration": 0.2}]}]})",
+                                        "layers.json", error);
+  ASSERT_NE(data, nullptr) << error;
+  EXPECT_EQ(data->layerCount(), 2);
+  EXPECT_EQ(data->FindLayer("RightArm"), 1);
+  EXPECT_EQ(data->FindLayer("Head"), -1);
+  Animator* a = Make();
+  auto* events = a->gameObject()->AddComponent<EventLog>();
+  a->SetController(data);
+  a->SetBool("Walking", true);
+  auto clip = [](const char* name, float t, HumanBone b) {
+    HumanPose p;
+    AnimationClip::Load(name)->Sample(t, p);
+    return p.rotations[size_t(b)];
+  };
+  // Degrees between the shown rotation of a bone and another.
+  auto off = [&](HumanBone b, const Quaternion& q) {
+    return glm::degrees(glm::angle(glm::inverse(q) * a->pose().rotations[size_t(b)]));
+  };
+  constexpr HumanBone arm = HumanBone::UpperArm_R, other = HumanBone::UpperArm_L, leg = HumanBone::UpperLeg_L;
+  for (int i = 0; i < 10; ++i) a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(1), "Empty");
+  EXPECT_LT(off(arm, clip("Walk", a->stateTime(), arm)), 0.05f) << "an empty layer lets the base through";
+
+  a->SetBool("Aim", true);
+  for (int i = 0; i < 5; ++i) a->Advance(0.02f);  // halfway into the 0.2 s fade
+  EXPECT_EQ(a->currentState(1), "Aim");
+  EXPECT_TRUE(a->inTransition(1));
+  EXPECT_FALSE(a->inTransition(0));
+  {
+    const Quaternion base = clip("Walk", a->stateTime(), arm), layer = clip("Shoot", a->stateTime(1), arm);
+    const float apart = glm::degrees(glm::angle(glm::inverse(base) * layer));
+    ASSERT_GT(apart, 20.0f) << "the fixture needs the two clips to differ on the arm";
+    // Eased fade in at half time: halfway.
+    EXPECT_NEAR(off(arm, base), apart / 2, 0.05f * apart);
+  }
+  for (int i = 0; i < 10; ++i) a->Advance(0.02f);
+  EXPECT_FALSE(a->inTransition(1));
+  EXPECT_LT(off(arm, clip("Shoot", a->stateTime(1), arm)), 0.05f) << "the layer owns its bones";
+  EXPECT_LT(off(other, clip("Walk", a->stateTime(), other)), 0.05f) << "and only those";
+  EXPECT_LT(off(leg, clip("Walk", a->stateTime(), leg)), 0.05f);
+  {
+    HumanPose walk;
+    AnimationClip::Load("Walk")->Sample(a->stateTime(), walk);
+    EXPECT_NEAR(a->pose().pelvisOffset.y, walk.pelvisOffset.y, 1e-5f) << "an unmasked pelvis keeps the base's offset";
+  }
+
+  a->SetLayerWeight(1, 0.5f);
+  EXPECT_FLOAT_EQ(a->layerWeight(1), 0.5f);
+  a->Advance(0.02f);
+  {
+    const Quaternion base = clip("Walk", a->stateTime(), arm), layer = clip("Shoot", a->stateTime(1), arm);
+    EXPECT_NEAR(off(arm, base), glm::degrees(glm::angle(glm::inverse(base) * layer)) / 2, 0.5f);
+  }
+  a->SetLayerWeight(1, 1);
+
+  // The base's own transitions go on under the layer.
+  a->SetBool("Walking", false);
+  a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(0), "Idle");
+  EXPECT_EQ(a->currentState(1), "Aim");
+
+  a->SetBool("Aim", false);
+  for (int i = 0; i < 12; ++i) a->Advance(0.02f);
+  EXPECT_EQ(a->currentState(1), "Empty");
+  EXPECT_LT(off(arm, clip("Idle", a->stateTime(), arm)), 0.05f) << "faded out";
+
+  // The punch's strike event comes from the layer, at 0.35 s into its clip.
+  a->Play("Punch", 1);
+  events->calls.clear();
+  while (a->stateTime(1) < 0.4f) a->Advance(0.02f);
+  EXPECT_EQ(events->calls, std::vector<std::string>{"SetAttackHand"});
+  // Direct plays on the layer, and a layer or state that is not there.
+  a->Play("Punch", 1, 0.5f);
+  EXPECT_NEAR(a->normalizedTime(1), 0.5f, 1e-5f);
+  EXPECT_LT(off(arm, clip("Hand_Atk", a->stateTime(1), arm)), 0.05f) << "at once, without a fade";
+  LogCapture log;
+  a->Play("Punch", 0);
+  a->CrossFade("Walk", 0.2f, 1);
+  a->Play("Walk", 3);
+  EXPECT_TRUE(log.ContainsSubstring("no state 'Punch'"));
+  EXPECT_TRUE(log.ContainsSubstring("no state 'Walk' on layer 1"));
+  EXPECT_TRUE(log.ContainsSubstring("Play on layer 3: the controller has layers 0 to 1"));
+  EXPECT_EQ(a->currentState(0), "Idle");
+  EXPECT_EQ(a->currentState(1), "Punch");
 }
 
 TEST_F(AnimatorTest, AttackEventsFireAtTheStrikeMoments) {

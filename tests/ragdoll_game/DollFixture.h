@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ragdoll/RagdollFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
@@ -27,25 +28,14 @@ using Orvik::Controller::Break_Path;
 using Orvik::Controller::RagdollController;
 using Orvik::Helper::RagdollAttachBone;
 
-// A floor, the effect registry and a doll put together as the game's
+// The ragdoll tests' floor and time, the effect registry, and a doll put together as the game's
 // templates put one together: a controller over the capsule doll, its posture next to the
 // ragdoll, and an attachment on every physical bone. Time runs as the game runs it.
-class DollTest : public ::testing::Test {
+class DollTest : public RagdollTests::RagdollTest {
  protected:
   void SetUp() override {
-    World::Get().Reset();
-    Physics::ResetSettings();
-    Time::timeScale = 1.5f;
-    GameObject* floor = GameObject::Create("Floor");
-    floor->SetLayer(6);
-    floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
+    RagdollTest::SetUp();
     Templates::Instantiate("services");
-  }
-  void TearDown() override {
-    Time::timeScale = 1.0f;
-    World::Get().Reset();
-    Physics::ResetSettings();
   }
 
   struct Doll {
@@ -90,17 +80,6 @@ class DollTest : public ::testing::Test {
     return Spawn([](RagdollAttachBone&) {});
   }
 
-  template <typename F>
-  static void Run(float seconds, F&& each) {
-    const double end = Time::time() + seconds;
-    while (Time::time() < end - 1e-6) {
-      World::Get().Step(1.0f / 60.0f);
-      each();
-    }
-  }
-  static void Run(float seconds) {
-    Run(seconds, [] {});
-  }
   // Frames until `done` holds, at most `seconds`; whether it came to hold.
   template <typename F>
   static bool RunUntil(float seconds, F&& done) {

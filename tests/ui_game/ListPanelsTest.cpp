@@ -50,7 +50,7 @@ TEST_F(ListPanelFixture, SlotBoundsComeFromTheEntryMarginOnAFullHdScreen) {
 TEST_F(ListPanelFixture, OnlyTheMainPanelSelectsTheFirstEntryOfAnOpenedCategory) {
   // The sandbox opens with the doll list out and its first entry selected.
   ASSERT_NE(gc->itemSelected.Get(), nullptr);
-  EXPECT_EQ(gc->itemSelected->data->id, "doll");
+  EXPECT_EQ(gc->itemSelected->data->id, "doll_red");
   EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, main->posShowAll.x, 0.5f);
   ASSERT_TRUE(main->overlay);
   EXPECT_TRUE(main->overlay->activeSelf());
@@ -99,18 +99,20 @@ TEST_F(ListPanelFixture, TheShowGroupTabTogglesBetweenHiddenAndTheCategoryStrip)
 }
 
 TEST_F(ListPanelFixture, DollsDraggedOutOfTheListAppearWhereDroppedUpToTheLimit) {
-  EXPECT_EQ(DollsInScene(), 0);
-  DragOut("Slot_doll", kFloorA);
-  ASSERT_EQ(DollsInScene(), 1);
+  EXPECT_EQ(DollsInScene(), 1) << "the sandbox's own first doll";
+  EXPECT_EQ(gc->count_doll, 1);
+  DragOut("Slot_doll_red", kFloorA);
+  ASSERT_EQ(DollsInScene(), 2);
   GameObject* doll = gc->lstDollCreated.back().Get();
   ASSERT_NE(doll, nullptr);
+  EXPECT_EQ(doll->name(), "Doll_red");
   EXPECT_NEAR(doll->transform().position().z, 2.0f, 0.3f) << "created on the creation plane";
   EXPECT_EQ(gc->itemSelected.Get(), nullptr) << "a drop ends the selection";
 
-  DragOut("Slot_doll", kFloorB);
-  DragOut("Slot_doll", kFloorC);
+  DragOut("Slot_doll_blue", kFloorB);
   EXPECT_EQ(DollsInScene(), 3);
-  DragOut("Slot_doll", kFloorD);
+  EXPECT_EQ(gc->lstDollCreated.back()->name(), "Doll_blue");
+  DragOut("Slot_doll_green", kFloorC);
   EXPECT_EQ(DollsInScene(), 3) << "the doll limit refuses a fourth";
   EXPECT_EQ(gc->count_doll, 3);
 }

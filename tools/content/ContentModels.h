@@ -4,6 +4,7 @@
 // `content` writes every registered file into assets/models/.
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,17 @@ namespace Content {
 using Writer = VoxReader::VoxWriter;
 using Cells = std::vector<Writer::Cell>;
 
+// Fragment radii (cells) for a model that also gets pre-cut fragment files.
+struct FragmentRadii {
+  float min = 2, max = 5;
+};
+
 struct ContentModel {
   std::string file;
   std::function<void(Writer&)> build;
+  // Set: every model of the file is cut as voxtool's `fragments` would with seed 0, and the
+  // cuts written beside it ("x.vox" -> "x_<model>.txt").
+  std::optional<FragmentRadii> fragments = std::nullopt;
 };
 
 inline std::vector<ContentModel>& Registry() {

@@ -1,4 +1,5 @@
-// Writes the humanoid animation clips, the animator's state machine and the capsule test doll:
+// Writes the humanoid animation clips, the animator's state machine, the capsule test doll and the
+// game dolls (Doll_<look>.json with their list pictures doll_<look>_ui.json):
 //   ragdollgen <assets folder>
 // Clips are authored here as poses over time and written as sampled keyframes, so they can
 // be tuned by editing numbers and regenerating.
@@ -12,6 +13,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "../content/DollParts.h"
 
 namespace {
 
@@ -341,12 +344,13 @@ Json CapsuleVisual(const Json& capsule, V3 color) {
   const V3 scale = dir == 0 ? V3{h, 2 * r, 2 * r} : dir == 1 ? V3{2 * r, h, 2 * r} : V3{2 * r, 2 * r, h};
   return Visual("Sphere", center, scale, color);
 }
-Json Bone(const std::string& name, V3 pos, Json components, Json children = Json::array()) {
+Json Bone(const std::string& name, V3 pos, Json components, Json children = Json::array(), bool visuals = true) {
   const V3 skin{0.86f, 0.68f, 0.55f}, cloth{0.25f, 0.38f, 0.62f}, dark{0.2f, 0.2f, 0.24f};
   const V3 color = name.rfind("Upper", 0) == 0 || name == "Pelvis" || name == "Spine" || name == "Chest"
                        ? cloth
                        : name.rfind("Foot", 0) == 0 ? dark : skin;
   for (const Json& c : components) {
+    if (!visuals) break;
     const std::string type = c["type"];
     if (type == "CapsuleCollider") children.push_back(CapsuleVisual(c, color));
     if (type == "SphereCollider") {
@@ -366,57 +370,274 @@ Json Bone(const std::string& name, V3 pos, Json components, Json children = Json
   return b;
 }
 
+// How a skeleton is dressed: the capsule doll shows its colliders, the game dolls wear voxel
+// parts and have a head and feet the size of those parts.
+struct SkeletonStyle {
+  std::string prefix;  // path from the template root to the pelvis's parent ("" or "Body/")
+  bool visuals = true;
+  float headRadius = 0.11f;
+  V3 headCenter{0, 0.13f, 0.01f};
+  float footWidth = 0.09f;
+};
+
 // Bend limits (twist about X) are the bone's own turn relative to its parent, as in the clips.
-Json Doll() {
-  const std::string P = "Pelvis", S = P + "/Spine", C = S + "/Chest";
+Json Skeleton(const SkeletonStyle& st) {
+  const std::string P = st.prefix + "Pelvis", S = P + "/Spine", C = S + "/Chest";
+  const bool vis = st.visuals;
   Json arm[2], leg[2];
   for (int side = 0; side < 2; ++side) {
     const std::string sx = side == 0 ? "_L" : "_R";
     const float x = side == 0 ? -1.0f : 1.0f;
     const std::string ua = C + "/UpperArm" + sx, la = ua + "/LowerArm" + sx;
     Json hand = {{"name", "Hand" + sx}, {"layer", 8}, {"position", Arr({0, -0.27f, 0})},
-                 {"components", Json::array({{{"type", "SphereCollider"}, {"radius", 0.05}, {"center", Arr({0, -0.03f, 0})}}})},
-                 {"children", Json::array({Visual("Sphere", {0, -0.03f, 0}, {0.1f, 0.1f, 0.1f}, {0.86f, 0.68f, 0.55f})})}};
+                 {"components", Json::array({{{"type", "SphereCollider"}, {"radius", 0.05}, {"center", Arr({0, -0.03f, 0})}}})}};
+    if (vis) hand["children"] = Json::array({Visual("Sphere", {0, -0.03f, 0}, {0.1f, 0.1f, 0.1f}, {0.86f, 0.68f, 0.55f})});
     Json lower = Bone("LowerArm" + sx, {0, -0.29f, 0},
                       Json::array({SweptBody(1.5f), Capsule({0, -0.13f, 0}, 0.045f, 0.26f, 1), Joint(ua, -140, 5, 10, 60)}),
-                      Json::array({hand}));
+                      Json::array({hand}), vis);
     arm[side] = Bone("UpperArm" + sx, {0.25f * x, 0.24f, 0},
                      Json::array({Body(2.5f), Capsule({0, -0.14f, 0}, 0.05f, 0.3f, 1), Joint(C, -170, 60, 86, 70)}),
-                     Json::array({lower}));
+                     Json::array({lower}), vis);
     const std::string ul = P + "/UpperLeg" + sx, ll = ul + "/LowerLeg" + sx;
     Json foot = Bone("Foot" + sx, {0, -0.43f, 0},
                      Json::array({SweptBody(1.0f),
-                                  {{"type", "BoxCollider"}, {"center", Arr({0, -0.035f, 0.05f})}, {"size", Arr({0.09f, 0.07f, 0.24f})}},
-                                  Joint(ll, -35, 35, 15, 15)}));
+                                  {{"type", "BoxCollider"}, {"center", Arr({0, -0.035f, 0.05f})}, {"size", Arr({st.footWidth, 0.07f, 0.24f})}},
+                                  Joint(ll, -35, 35, 15, 15)}),
+                     Json::array(), vis);
     Json lowerLeg = Bone("LowerLeg" + sx, {0, -0.45f, 0},
                          Json::array({Body(3.5f), Capsule({0, -0.21f, 0}, 0.055f, 0.42f, 1), Joint(ul, -3, 140, 5, 10)}),
-                         Json::array({foot}));
+                         Json::array({foot}), vis);
     leg[side] = Bone("UpperLeg" + sx, {0.1f * x, -0.05f, 0},
                      Json::array({Body(7.0f), Capsule({0, -0.22f, 0}, 0.07f, 0.44f, 1), Joint(P, -125, 30, 45, 40)}),
-                     Json::array({lowerLeg}));
+                     Json::array({lowerLeg}), vis);
   }
   Json head = Bone("Head", {0, 0.27f, 0},
                    Json::array({Body(5.0f),
-                                {{"type", "SphereCollider"}, {"radius", 0.11}, {"center", Arr({0, 0.13f, 0.01f})}},
-                                Joint(C, -45, 45, 30, 60)}));
+                                {{"type", "SphereCollider"}, {"radius", Round(st.headRadius)}, {"center", Arr(st.headCenter)}},
+                                Joint(C, -45, 45, 30, 60)}),
+                   Json::array(), vis);
   Json chest = Bone("Chest", {0, 0.2f, 0},
                     Json::array({Body(12.0f), Capsule({0, 0.1f, 0}, 0.13f, 0.38f, 0), Joint(S, -25, 30, 15, 25)}),
-                    Json::array({head, arm[0], arm[1]}));
+                    Json::array({head, arm[0], arm[1]}), vis);
   Json spine = Bone("Spine", {0, 0.15f, 0},
                     Json::array({Body(8.0f), Capsule({0, 0.08f, 0}, 0.11f, 0.3f, 0), Joint(P, -25, 35, 20, 25)}),
-                    Json::array({chest}));
-  Json pelvis = Bone("Pelvis", {0, 1.0f, 0}, Json::array({Body(10.0f), Capsule({0, 0, 0}, 0.12f, 0.34f, 0)}),
-                     Json::array({spine, leg[0], leg[1]}));
-  Json root = {{"name", "Root"},
-               {"components", Json::array({{{"type", "RigidBody"}, {"mass", 1.0}, {"useGravity", false},
-                                            {"constraints", "FreezeRotation"}}})}};
+                    Json::array({chest}), vis);
+  return Bone("Pelvis", {0, 1.0f, 0}, Json::array({Body(10.0f), Capsule({0, 0, 0}, 0.12f, 0.34f, 0)}),
+              Json::array({spine, leg[0], leg[1]}), vis);
+}
+
+Json WalkingRoot() {
+  return {{"name", "Root"},
+          {"components", Json::array({{{"type", "RigidBody"}, {"mass", 1.0}, {"useGravity", false},
+                                       {"constraints", "FreezeRotation"}}})}};
+}
+
+Json Doll() {
   Json doll;
   doll["name"] = "CapsuleDoll";
   doll["tag"] = "doll";
   doll["components"] = Json::array({{{"type", "Animator"}, {"controller", "HumanoidController"}},
                                      {{"type", "RagdollAnimator"}}});
-  doll["children"] = Json::array({root, pelvis});
+  doll["children"] = Json::array({WalkingRoot(), Skeleton({})});
   return doll;
+}
+
+// ---- the game dolls (one per look, see tools/content/DollParts.h)
+
+// What a bone's voxel part is, how it bleeds and what the doll loses with it. Bleeding starts
+// below `active` HP at `drain` HP per tick of `delay` s (each part's tick is drawn once from
+// delay .. delay + 0.5 s); at `weak` HP any hit tears the part off and below half of it the part
+// falls off by itself. Wounded just below `active`, a limb turns weak after about 25 s and falls
+// off after about 35 s, the head (whose loss kills) after about a minute, the torso after two.
+struct PartRule {
+  const char* bone;
+  const char* part;
+  const char* breakType;
+  float active, weak, drain, delay;
+  bool deadIfBreak;
+};
+const PartRule kPartRules[] = {
+    {"Pelvis", "pelvis", "None", 50, 10, 0.5f, 1.0f, false},
+    {"Spine", "spine", "None", 50, 10, 0.5f, 1.0f, false},
+    {"Chest", "chest", "None", 50, 10, 0.5f, 1.0f, false},
+    {"Head", "head", "Head", 60, 20, 1.0f, 1.0f, true},
+    {"UpperArm_L", "upperarm", "Shouder_L", 70, 30, 1.0f, 0.6f, false},
+    {"UpperArm_R", "upperarm", "Shouder_R", 70, 30, 1.0f, 0.6f, false},
+    {"LowerArm_L", "lowerarm", "Elbow_L", 75, 35, 1.0f, 0.5f, false},
+    {"LowerArm_R", "lowerarm", "Elbow_R", 75, 35, 1.0f, 0.5f, false},
+    {"UpperLeg_L", "upperleg", "Hip_L", 70, 30, 1.0f, 0.6f, false},
+    {"UpperLeg_R", "upperleg", "Hip_R", 70, 30, 1.0f, 0.6f, false},
+    {"LowerLeg_L", "lowerleg", "Knee_L", 75, 35, 1.0f, 0.5f, false},
+    {"LowerLeg_R", "lowerleg", "Knee_R", 75, 35, 1.0f, 0.5f, false},
+    {"Foot_L", "foot", "Ankle_L", 75, 35, 1.0f, 0.5f, false},
+    {"Foot_R", "foot", "Ankle_R", 75, 35, 1.0f, 0.5f, false},
+};
+
+const SkeletonStyle& GameStyle() {
+  // The voxel head is a 0.3 cube and the shoe 0.15 wide: colliders that size keep a lying doll
+  // from sinking its head or feet into the floor.
+  static const SkeletonStyle st{"Body/", false, 0.13f, {0, 0.11f, 0}, 0.12f};
+  return st;
+}
+
+// Calls fn(bone object, its path from the pelvis's parent, its rest position in the doll) for
+// every bone object below `bone`, the bone itself first.
+void ForEachBone(Json& bone, const std::string& path, V3 parentPos,
+                 const std::function<void(Json&, const std::string&, V3)>& fn) {
+  const auto& p = bone["position"];
+  const V3 pos{parentPos.x + p[0].get<float>(), parentPos.y + p[1].get<float>(), parentPos.z + p[2].get<float>()};
+  const std::string here = path + bone["name"].get<std::string>();
+  fn(bone, here, pos);
+  if (bone.contains("children"))
+    for (Json& c : bone["children"])
+      if (c.contains("position")) ForEachBone(c, here + "/", pos, fn);
+}
+
+Json GameDoll(const DollParts::Look& look) {
+  const SkeletonStyle& st = GameStyle();
+  Json pelvis = Skeleton(st);
+  Json attaches = Json::array();
+  std::string footL, footR;
+  ForEachBone(pelvis, st.prefix, {0, 0, 0}, [&](Json& bone, const std::string& path, V3) {
+    const std::string name = bone["name"];
+    bone["tag"] = "ragdoll";
+    if (name == "Foot_L") footL = path;
+    if (name == "Foot_R") footR = path;
+    const PartRule* rule = nullptr;
+    for (const PartRule& r : kPartRules)
+      if (name == r.bone) rule = &r;
+    if (!rule) return;
+    const DollParts::Part* part = DollParts::Find(rule->part);
+    const std::string attach = path + "/Attach";
+    Json model = {{"name", "Model"}, {"tag", "ragdoll_voxel"}, {"layer", 8},
+                  {"components", Json::array({{{"type", "VoxelObject"},
+                                               {"path", "models/" + DollParts::ModelFile(look, *part)},
+                                               {"objectScale", Round(DollParts::kCell)},
+                                               {"pivotType", "Center"},
+                                               {"createCollider", false},
+                                               {"useLayerParent", true},
+                                               {"destructible", true},
+                                               {"destructionType", "PreCalculatedFragments"},
+                                               {"material", "Voxel"},
+                                               {"totalMass", 1},
+                                               {"destructionGS", {{"collisionForce", 0.4}, {"timeRemoveDestroy", 10}}}}})}};
+    Json bind = {{"type", "RagdollAttachBone"},
+                 {"actionDragDoll", {{"ref", "Body"}}},
+                 {"target", {{"ref", attach + "/Model"}}},
+                 {"break_Type", rule->breakType},
+                 {"hp_path", 100},
+                 {"is_dead_if_break", rule->deadIfBreak},
+                 {"min_active_decrease_hp", Round(rule->active)},
+                 {"min_deactive_decrease_hp", Round(rule->weak)},
+                 {"hp_drain_effect", Round(rule->drain)},
+                 {"delay_time_drain_hp", Round(rule->delay)}};
+    Json node = {{"name", "Attach"}, {"tag", "ragdoll"}, {"layer", 8},
+                 {"position", Arr({part->center.x, part->center.y, part->center.z})},
+                 {"components", Json::array({bind})}, {"children", Json::array({model})}};
+    // The attachment goes first: the neighbour search reads a bone's children in order.
+    Json children = Json::array({node});
+    if (bone.contains("children"))
+      for (auto& c : bone["children"]) children.push_back(c);
+    bone["children"] = children;
+    attaches.push_back({{"ref", attach}});
+  });
+  Json drag = {{"type", "ActionDragDoll"},
+               {"ragdoll", {{"ref", "Body"}}},
+               {"rtBalancePoint", {{"ref", "Body/Pelvis"}}},
+               {"boneLeftFoot", {{"ref", footL}}},
+               {"boneRightFoot", {{"ref", footR}}},
+               {"groundMaskForGetup", ~(1u << 8)},
+               {"animate", true},
+               {"ragdollAttachBones", attaches}};
+  Json walkRoot = WalkingRoot();
+  walkRoot["tag"] = "ragdoll";
+  walkRoot["layer"] = 8;
+  Json body = {{"name", "Body"}, {"tag", "ragdoll"}, {"layer", 8},
+               {"components", Json::array({{{"type", "Animator"}, {"controller", "HumanoidController"}},
+                                           {{"type", "RagdollAnimator"}, {"includeFeet", false}},
+                                           drag})},
+               {"children", Json::array({walkRoot, pelvis})}};
+  const bool gray = std::string(look.name) == "green";
+  Json doll;
+  doll["name"] = std::string("Doll_") + look.name;
+  doll["tag"] = "ragdoll";
+  doll["layer"] = 8;
+  // Turned to face the sandbox camera, which looks along +Z.
+  doll["rotation"] = Json::array({0, 180, 0});
+  doll["components"] = Json::array({{{"type", "RagdollController"},
+                                     {"color_HP", gray ? "Gray" : "Red"},
+                                     {"hipSpring", 10000},
+                                     {"actionDragDoll", {{"ref", "Body"}}}}});
+  doll["children"] = Json::array({body});
+  return doll;
+}
+
+// The list's picture and drag preview of a doll: its voxel parts in their rest places, each
+// part merged into boxes of one colour, as plain cubes (an icon is drawn the moment its
+// template is built, before any voxel mesh could be).
+Json DollPreview(const DollParts::Look& look) {
+  const auto palette = DollParts::Palette(look);
+  Json boxes = Json::array();
+  Json pelvis = Skeleton(GameStyle());
+  ForEachBone(pelvis, "", {0, 0, 0}, [&](Json& bone, const std::string&, V3 pos) {
+    const std::string name = bone["name"];
+    const PartRule* rule = nullptr;
+    for (const PartRule& r : kPartRules)
+      if (name == r.bone) rule = &r;
+    if (!rule) return;
+    const DollParts::Part& part = *DollParts::Find(rule->part);
+    const glm::ivec3 s = part.size;
+    auto at = [&](int x, int y, int z) { return part.cell(look, x, y, z); };
+    auto inside = [&](int x, int y, int z) { return DollParts::Cells::Inside(s, x, y, z); };
+    std::vector<char> used(size_t(s.x * s.y * s.z), 0);
+    auto idx = [&](int x, int y, int z) { return size_t((z * s.y + y) * s.x + x); };
+    // A cell fits a box of colour c when it has that colour or is hidden inside the part.
+    auto fits = [&](int x, int y, int z, int c) {
+      return !used[idx(x, y, z)] && at(x, y, z) != 0 && (at(x, y, z) == c || inside(x, y, z));
+    };
+    for (int z = 0; z < s.z; ++z)
+      for (int y = 0; y < s.y; ++y)
+        for (int x = 0; x < s.x; ++x) {
+          const int c = at(x, y, z);
+          if (!c || used[idx(x, y, z)] || inside(x, y, z)) continue;
+          int x1 = x, y1 = y, z1 = z;
+          while (x1 + 1 < s.x && fits(x1 + 1, y, z, c)) ++x1;
+          auto rowFits = [&](int yy, int zz) {
+            for (int xx = x; xx <= x1; ++xx)
+              if (!fits(xx, yy, zz, c)) return false;
+            return true;
+          };
+          while (y1 + 1 < s.y && rowFits(y1 + 1, z)) ++y1;
+          auto slabFits = [&](int zz) {
+            for (int yy = y; yy <= y1; ++yy)
+              if (!rowFits(yy, zz)) return false;
+            return true;
+          };
+          while (z1 + 1 < s.z && slabFits(z1 + 1)) ++z1;
+          for (int zz = z; zz <= z1; ++zz)
+            for (int yy = y; yy <= y1; ++yy)
+              for (int xx = x; xx <= x1; ++xx) used[idx(xx, yy, zz)] = 1;
+          const float k = DollParts::kCell;
+          // File x right, y back to front (low y is the front, +Z), z up.
+          const V3 center{pos.x + part.center.x + (float(x + x1 + 1) * 0.5f - float(s.x) * 0.5f) * k,
+                          pos.y + part.center.y + (float(z + z1 + 1) * 0.5f - float(s.z) * 0.5f) * k,
+                          pos.z + part.center.z - (float(y + y1 + 1) * 0.5f - float(s.y) * 0.5f) * k};
+          const glm::u8vec4 col = palette[size_t(c)];
+          Json cube = Visual("Cube", center, {float(x1 - x + 1) * k, float(z1 - z + 1) * k, float(y1 - y + 1) * k},
+                             {float(col.r) / 255.0f, float(col.g) / 255.0f, float(col.b) / 255.0f});
+          cube["name"] = name + "_" + std::to_string(boxes.size());
+          cube.erase("layer");
+          boxes.push_back(cube);
+        }
+  });
+  Json figure = {{"name", "Figure"}, {"rotation", Json::array({0, 180, 0})}, {"children", boxes}};
+  return {{"name", std::string("Doll_") + look.name + "_Preview"},
+          {"layer", "Ignore_raycast"},
+          {"components", Json::array({{{"type", "ItemSlotDragDrop"},
+                                       {"offsetY_drop", 0.1},
+                                       {"targetAlpha", 0.5},
+                                       {"matTransparent", "VoxelPreview"}}})},
+          {"children", Json::array({figure})}};
 }
 
 bool Write(const std::filesystem::path& path, const Json& j) {
@@ -454,6 +675,10 @@ int main(int argc, char** argv) {
   ok &= Write(a / "GetUp_Front.json", Clip("GetUp_Front", 2.1f, false, 0.1f, GetUpFront()));
   ok &= Write(a / "HumanoidController.json", Controller());
   ok &= Write(assets / "templates" / "capsule_doll.json", Doll());
+  for (const DollParts::Look* look : DollParts::kLooks) {
+    ok &= Write(assets / "templates" / (std::string("Doll_") + look->name + ".json"), GameDoll(*look));
+    ok &= Write(assets / "templates" / (std::string("doll_") + look->name + "_ui.json"), DollPreview(*look));
+  }
   // A floor for scenarios in the sandbox scene: its top matches the scene's ground.
   ok &= Write(assets / "templates" / "ragdoll_floor.json",
               Json{{"name", "RagdollFloor"}, {"layer", 6},

@@ -14,15 +14,43 @@ namespace {
 const std::string kNoState;
 }
 
+void Animator::SetController(std::shared_ptr<const AnimatorController> data) {
+  data_ = nullptr;
+  loadTried_ = false;
+  if (!data) return;
+  data_ = std::move(data);
+  Reset();
+  Advance(0);
+}
+
 bool Animator::EnsureLoaded() {
   if (data_) return true;
   if (loadTried_) return false;
   loadTried_ = true;
   data_ = AnimatorController::Load(controller);
   if (!data_) return false;
-  params_.assign(data_->parameters.size(), 0);
-  Enter(data_->defaultState, 0);
+  Reset();
   return true;
+}
+
+void Animator::Reset() {
+  loadTried_ = true;
+  params_.assign(data_->parameters.size(), 0);
+  layers_.assign(static_cast<size_t>(data_->layerCount()), Playing{});
+  Enter(0, data_->defaultState, 0);
+  for (int l = 1; l < data_->layerCount(); ++l) {
+    const auto& layer = data_->layers[static_cast<size_t>(l - 1)];
+    layers_[static_cast<size_t>(l)].weight = layer.weight;
+    if (layer.defaultState >= 0) Enter(l, layer.defaultState, 0);
+  }
+}
+
+const std::vector<AnimatorController::State>& Animator::States(int layer) const {
+  return layer == 0 ? data_->states : data_->layers[static_cast<size_t>(layer - 1)].states;
+}
+
+const std::vector<AnimatorController::Transition>& Animator::Transitions(int layer) const {
+  return layer == 0 ? data_->transitions : data_->layers[static_cast<size_t>(layer - 1)].transitions;
 }
 
 void Animator::Start() { EnsureLoaded(); }
@@ -52,53 +80,93 @@ bool Animator::HasParameter(const std::string& parameter) const {
 }
 
 bool Animator::LayerOk(int layer, const char* what) {
-  if (layer == 0) return true;
-  if (!warnedLayer_) Log::Warningf("Animator on '{}': {} on layer {}: only layer 0 exists", gameObject()->name(), what, layer);
+  if (layer >= 0 && layer < layerCount()) return true;
+  if (!warnedLayer_)
+    Log::Warningf("Animator on '{}': {} on layer {}: the controller has layers 0 to {}", gameObject()->name(), what, layer,
+                  layerCount() - 1);
   warnedLayer_ = true;
   return false;
 }
 
+int Animator::FindState(int layer, const std::string& state) {
+  const auto& states = States(layer);
+  for (size_t i = 0; i < states.size(); ++i)
+    if (states[i].name == state) return static_cast<int>(i);
+  if (layer == 0)
+    Log::Warningf("Animator on '{}': no state '{}'", gameObject()->name(), state);
+  else
+    Log::Warningf("Animator on '{}': no state '{}' on layer {}", gameObject()->name(), state, layer);
+  return -1;
+}
+
 void Animator::Play(const std::string& state, int layer, float normalizedTime) {
   if (!EnsureLoaded() || !LayerOk(layer, "Play")) return;
-  const int s = data_->FindState(state);
-  if (s < 0) {
-    Log::Warningf("Animator on '{}': no state '{}'", gameObject()->name(), state);
-    return;
-  }
-  fadeDuration_ = 0;
-  Enter(s, normalizedTime);
+  const int s = FindState(layer, state);
+  if (s < 0) return;
+  layers_[static_cast<size_t>(layer)].fadeDuration = 0;
+  Enter(layer, s, normalizedTime);
   // The pose changes at once, not at the next step.
   Advance(0);
 }
 
 void Animator::CrossFade(const std::string& state, float duration, int layer) {
   if (!EnsureLoaded() || !LayerOk(layer, "CrossFade")) return;
-  const int s = data_->FindState(state);
-  if (s < 0) {
-    Log::Warningf("Animator on '{}': no state '{}'", gameObject()->name(), state);
-    return;
-  }
-  fadeFrom_ = pose_;
-  fadeTime_ = 0;
-  fadeDuration_ = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
-  Enter(s, 0);
+  const int s = FindState(layer, state);
+  if (s < 0) return;
+  StartFade(layer, std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f);
+  Enter(layer, s, 0);
 }
 
-void Animator::Enter(int state, float normalizedTime) {
-  state_ = state;
-  const auto& clip = data_->states[static_cast<size_t>(state)].clip;
+void Animator::StartFade(int layer, float duration) {
+  Playing& l = layers_[static_cast<size_t>(layer)];
+  l.fadeFrom = l.pose;
+  l.fadeFromCover = l.cover;
+  l.fadeTime = 0;
+  l.fadeDuration = duration;
+}
+
+void Animator::Enter(int layer, int state, float normalizedTime) {
+  Playing& l = layers_[static_cast<size_t>(layer)];
+  l.state = state;
+  ++l.entered;
+  const auto& clip = States(layer)[static_cast<size_t>(state)].clip;
   const float n = std::isfinite(normalizedTime) ? normalizedTime : 0.0f;
-  time_ = clip ? n * clip->length : 0.0f;
+  l.time = clip ? n * clip->length : 0.0f;
 }
 
-const std::string& Animator::currentState() const {
-  return data_ && state_ >= 0 ? data_->states[static_cast<size_t>(state_)].name : kNoState;
+const std::string& Animator::currentState(int layer) const {
+  if (!data_ || layer < 0 || layer >= layerCount()) return kNoState;
+  const Playing& l = layers_[static_cast<size_t>(layer)];
+  return l.state >= 0 ? States(layer)[static_cast<size_t>(l.state)].name : kNoState;
 }
 
-float Animator::normalizedTime() const {
-  if (!data_ || state_ < 0) return 0;
-  const auto& clip = data_->states[static_cast<size_t>(state_)].clip;
-  return clip && clip->length > 0 ? time_ / clip->length : 0.0f;
+float Animator::stateTime(int layer) const {
+  return data_ && layer >= 0 && layer < layerCount() ? layers_[static_cast<size_t>(layer)].time : 0.0f;
+}
+
+float Animator::normalizedTime(int layer) const {
+  if (!data_ || layer < 0 || layer >= layerCount()) return 0;
+  const Playing& l = layers_[static_cast<size_t>(layer)];
+  if (l.state < 0) return 0;
+  const auto& clip = States(layer)[static_cast<size_t>(l.state)].clip;
+  return clip && clip->length > 0 ? l.time / clip->length : 0.0f;
+}
+
+bool Animator::inTransition(int layer) const {
+  if (!data_ || layer < 0 || layer >= layerCount()) return false;
+  const Playing& l = layers_[static_cast<size_t>(layer)];
+  return l.fadeDuration > 0 && l.fadeTime < l.fadeDuration;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+  if (!EnsureLoaded() || !LayerOk(layer, "SetLayerWeight") || layer == 0) return;
+  if (!std::isfinite(weight)) return;
+  layers_[static_cast<size_t>(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
+}
+
+float Animator::layerWeight(int layer) const {
+  if (layer == 0) return 1.0f;
+  return data_ && layer > 0 && layer < layerCount() ? layers_[static_cast<size_t>(layer)].weight : 0.0f;
 }
 
 void Animator::FireEvents(const AnimatorController::State& s, float from, float to) {
@@ -127,46 +195,71 @@ void Animator::FireEvents(const AnimatorController::State& s, float from, float 
     for (auto* r : receivers) r->OnAnimationEvent(n);
 }
 
-void Animator::Advance(float dt) {
-  if (!EnsureLoaded() || state_ < 0) return;
-  if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
+void Animator::AdvanceLayer(int layer, float dt) {
+  Playing& l = layers_[static_cast<size_t>(layer)];
+  const auto& states = States(layer);
   // Transitions: "any" first (they may cut into a running fade), then those leaving the
-  // current state once its fade is over.
-  if (dt > 0) {
-    for (int pass = 0; pass < (inTransition() ? 1 : 2); ++pass) {
+  // current state once its fade is over. A layer showing nothing yet waits for a Play.
+  if (dt > 0 && l.state >= 0) {
+    for (int pass = 0; pass < (inTransition(layer) ? 1 : 2); ++pass) {
       bool taken = false;
-      for (const auto& t : data_->transitions) {
-        if (pass == 0 ? t.from != -1 : t.from != state_) continue;
-        if (t.to == state_ && t.from == -1) continue;
+      for (const auto& t : Transitions(layer)) {
+        if (pass == 0 ? t.from != -1 : t.from != l.state) continue;
+        if (t.to == l.state && t.from == -1) continue;
         bool ok = true;
         for (const auto& c : t.conditions) ok = ok && (params_[static_cast<size_t>(c.parameter)] != 0) == c.value;
-        if (ok && t.exitTime >= 0) ok = normalizedTime() >= t.exitTime;
+        if (ok && t.exitTime >= 0) ok = normalizedTime(layer) >= t.exitTime;
         if (!ok) continue;
-        fadeFrom_ = pose_;
-        fadeTime_ = 0;
-        fadeDuration_ = t.duration;
-        Enter(t.to, 0);
+        StartFade(layer, t.duration);
+        Enter(layer, t.to, 0);
         taken = true;
         break;
       }
       if (taken) break;
     }
   }
-  const auto& s = data_->states[static_cast<size_t>(state_)];
-  const float step = dt * s.speed * speed;
-  const float before = time_;
-  time_ += step;
-  FireEvents(s, before, time_);
-  if (state_ < 0 || &data_->states[static_cast<size_t>(state_)] != &s) return;  // a receiver switched states
   HumanPose now;
-  if (s.clip) s.clip->Sample(time_, now);
-  if (fadeDuration_ > 0 && fadeTime_ < fadeDuration_) {
-    fadeTime_ += dt;
-    const float w = std::min(1.0f, fadeTime_ / fadeDuration_);
+  float cover = 0;
+  if (l.state >= 0) {
+    const auto& s = states[static_cast<size_t>(l.state)];
+    const int entered = l.entered;
+    const float before = l.time;
+    l.time += dt * s.speed * speed;
+    FireEvents(s, before, l.time);
+    if (l.entered != entered) return;  // a receiver switched states; that switch set the pose
+    if (s.clip) s.clip->Sample(l.time, now);
+    cover = layer == 0 || s.hasClip ? 1.0f : 0.0f;
+  }
+  if (l.fadeDuration > 0 && l.fadeTime < l.fadeDuration) {
+    l.fadeTime += dt;
+    float w = std::min(1.0f, l.fadeTime / l.fadeDuration);
     // Smooth in and out, so a fade does not jerk the muscles.
-    pose_ = HumanPose::Blend(fadeFrom_, now, w * w * (3 - 2 * w));
+    w = w * w * (3 - 2 * w);
+    // A side that shows nothing has no pose to blend: the layer fades in or out on the other.
+    if (l.fadeFromCover <= 0) l.pose = now;
+    else if (cover <= 0) l.pose = l.fadeFrom;
+    else l.pose = HumanPose::Blend(l.fadeFrom, now, w);
+    l.cover = l.fadeFromCover + (cover - l.fadeFromCover) * w;
   } else {
-    pose_ = now;
+    l.pose = now;
+    l.cover = cover;
+  }
+}
+
+void Animator::Advance(float dt) {
+  if (!EnsureLoaded() || layers_.empty() || layers_[0].state < 0) return;
+  if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
+  for (int layer = 0; layer < layerCount(); ++layer) AdvanceLayer(layer, dt);
+  pose_ = layers_[0].pose;
+  for (int layer = 1; layer < layerCount(); ++layer) {
+    const Playing& l = layers_[static_cast<size_t>(layer)];
+    const float w = l.weight * l.cover;
+    if (w <= 0) continue;
+    const auto& mask = data_->layers[static_cast<size_t>(layer - 1)].mask;
+    for (size_t b = 0; b < mask.size(); ++b)
+      if (mask[b]) pose_.rotations[b] = w >= 1 ? l.pose.rotations[b] : Slerp(pose_.rotations[b], l.pose.rotations[b], w);
+    if (mask[static_cast<size_t>(HumanBone::Pelvis)])
+      pose_.pelvisOffset += (l.pose.pelvisOffset - pose_.pelvisOffset) * w;
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ namespace Engine {
 // cross-fades, and clip events sent to the AnimationEventReceiver components of this object.
 // It advances in FixedUpdate by itself, or is advanced by a RagdollAnimator on its object,
 // which reads `pose()` as the target the ragdoll's muscles follow. A disabled animator holds
-// its last pose. There is one layer, 0.
+// its last pose. Layer 0 is the base; override layers of the controller lie over it on their
+// bone masks, each with its own state, fades and weight.
 class Animator : public Component {
   ORVIK_COMPONENT(Animator)
  public:
@@ -35,23 +37,52 @@ class Animator : public Component {
 
   // Moves time on by dt: transitions, clip time, events, pose.
   void Advance(float dt);
+  // Every layer's pose laid over the base on its mask.
   const HumanPose& pose() const { return pose_; }
-  const std::string& currentState() const;
-  bool IsInState(const std::string& state) const { return currentState() == state; }
-  // Seconds the current state has played, and that as a fraction of its clip.
-  float stateTime() const { return time_; }
-  float normalizedTime() const;
-  bool inTransition() const { return fadeDuration_ > 0 && fadeTime_ < fadeDuration_; }
+  const std::string& currentState(int layer = 0) const;
+  bool IsInState(const std::string& state, int layer = 0) const { return currentState(layer) == state; }
+  // Seconds the layer's state has played, and that as a fraction of its clip.
+  float stateTime(int layer = 0) const;
+  float normalizedTime(int layer = 0) const;
+  bool inTransition(int layer = 0) const;
+  // 1 + the controller's override layers (1 before it is loaded).
+  int layerCount() const { return static_cast<int>(std::max<size_t>(1, layers_.size())); }
+  // An override layer's weight (0..1), starting at the controller's; layer 0 is always 1.
+  void SetLayerWeight(int layer, float weight);
+  float layerWeight(int layer) const;
   const AnimatorController* controllerData() const { return data_.get(); }
+  // Plays this state machine instead of the `controller` file, from its default states (null:
+  // the file again).
+  void SetController(std::shared_ptr<const AnimatorController> data);
   // A ragdoll on the object advances the animator itself, before it reads the pose.
   void SetDriven(bool driven) { driven_ = driven; }
 
   static void DeclareFields(auto& f) { f("controller", &Animator::controller)("speed", &Animator::speed); }
 
  private:
+  // One layer as it plays.
+  struct Playing {
+    int state = -1;
+    int entered = 0;  // counts entries, so a receiver's switch during events is seen
+    float time = 0;
+    float weight = 1;
+    HumanPose pose;    // this layer's own pose
+    float cover = 0;   // how much of it shows (override layers: 0 in a state without a clip)
+    HumanPose fadeFrom;
+    float fadeFromCover = 0;
+    float fadeTime = 0;
+    float fadeDuration = 0;
+  };
+
   bool EnsureLoaded();
-  void Enter(int state, float normalizedTime);
+  void Reset();  // parameters off, every layer in its default state
+  const std::vector<AnimatorController::State>& States(int layer) const;
+  const std::vector<AnimatorController::Transition>& Transitions(int layer) const;
+  int FindState(int layer, const std::string& state);
+  void Enter(int layer, int state, float normalizedTime);
+  void StartFade(int layer, float duration);
   bool LayerOk(int layer, const char* what);
+  void AdvanceLayer(int layer, float dt);
   void FireEvents(const AnimatorController::State& s, float from, float to);
 
   std::shared_ptr<const AnimatorController> data_;
@@ -59,12 +90,8 @@ class Animator : public Component {
   bool driven_ = false;
   bool warnedLayer_ = false;
   std::vector<char> params_;
-  int state_ = -1;
-  float time_ = 0;
+  std::vector<Playing> layers_;
   HumanPose pose_;
-  HumanPose fadeFrom_;
-  float fadeTime_ = 0;
-  float fadeDuration_ = 0;
 };
 
 }  // namespace Engine

@@ -32,6 +32,7 @@ constexpr float kPullStiffness = 500.0f;
 constexpr float kMuscleRelax = 0.6f;
 // Part of the get-up spent blending from its clip's last pose into the animator's.
 constexpr float kGetUpBlendOut = 0.4f;
+constexpr float kStridePower = 0.5f;  // stride grows with this power of speed
 constexpr float kMoveSpeed = 0.3f;  // the walking root counts as moving above this
 // A hip pin spring this strong lifts kLiftShare of the doll's weight by itself; weaker pins
 // lift less (a doll whose legs are cut sinks).
@@ -94,6 +95,11 @@ const RagdollBone* RagdollAnimator::FindFoot(bool left) const {
 }
 
 void RagdollAnimator::Start() { Setup(); }
+
+void RagdollAnimator::OnDisable() {
+  // A planted foot made heavy gets its own mass back.
+  for (int side = 0; side < 2; ++side) LoadFoot(side, false);
+}
 
 bool RagdollAnimator::AddBone(GameObject* object, int humanBone, int parentIndex) {
   auto* body = object->GetComponent<RigidBody>();
@@ -206,6 +212,13 @@ bool RagdollAnimator::Setup() {
   }
   targetPos_.assign(HumanBones::Count, Vector3(0));
   targetRot_.assign(HumanBones::Count, Quaternion(1, 0, 0, 0));
+  {
+    std::array<Vector3, HumanBones::Count> pos;
+    std::array<Quaternion, HumanBones::Count> rot;
+    Forward(HumanPose(), Vector3(0), Quaternion(1, 0, 0, 0), pos, rot);
+    ankleRestHeight_ = 0.5f * (pos[size_t(HumanBone::Foot_L)].y + pos[size_t(HumanBone::Foot_R)].y);
+    footRest_ = {rot[size_t(HumanBone::Foot_L)], rot[size_t(HumanBone::Foot_R)]};
+  }
   setupFailed_ = false;
   ready_ = true;
   ComputeTargets();
@@ -477,7 +490,7 @@ void RagdollAnimator::StepRoot(float dt) {
     if (moving && a->IsInState(walkState)) {
       // Stride grows with the square root of speed (as people's do), cadence makes up the rest.
       const float clipSpeed = std::max(walkClipSpeed, 0.1f);
-      strideTarget_ = std::clamp(std::sqrt(speed / clipSpeed), 0.6f, std::max(1.0f, maxStrideScale));
+      strideTarget_ = std::clamp(std::pow(speed / clipSpeed, kStridePower), 0.6f, std::max(1.0f, maxStrideScale));
       a->speed = std::clamp(speed / (clipSpeed * strideTarget_), 0.5f, 4.0f);
     }
   }
@@ -575,6 +588,356 @@ void RagdollAnimator::StepFeet(float dt) {
   }
 }
 
+void RagdollAnimator::Forward(const HumanPose& pose, const Vector3& rootPos, const Quaternion& rootRot,
+                              std::array<Vector3, HumanBones::Count>& pos,
+                              std::array<Quaternion, HumanBones::Count>& rot) const {
+  for (int i = 0; i < HumanBones::Count; ++i) {
+    const size_t s = static_cast<size_t>(i);
+    const int p = HumanBones::Parent(i);
+    if (p < 0) {
+      pos[s] = rootPos + rootRot * (restOffset_[s] + pose.pelvisOffset);
+      rot[s] = rootRot * restRotation_[s] * pose.rotations[s];
+    } else {
+      const size_t ps = static_cast<size_t>(p);
+      pos[s] = pos[ps] + rot[ps] * restOffset_[s];
+      rot[s] = rot[ps] * restRotation_[s] * pose.rotations[s];
+    }
+  }
+}
+
+namespace {
+constexpr HumanBone kHip[2] = {HumanBone::UpperLeg_L, HumanBone::UpperLeg_R};
+constexpr HumanBone kKnee[2] = {HumanBone::LowerLeg_L, HumanBone::LowerLeg_R};
+constexpr HumanBone kAnkle[2] = {HumanBone::Foot_L, HumanBone::Foot_R};
+// Hips lower than this below the animation to reach a planted foot: the step is let go.
+constexpr float kMaxHipDrop = 0.1f;
+constexpr float kGripStiffness = 2500.0f;  // 1/s^2: a planted foot's hold on the floor
+constexpr float kSwingStiffness = 2500.0f;  // 1/s^2: the carry of a swinging foot
+constexpr float kPlantedFootLoad = 30.0f;  // a planted foot's mass, in its own masses
+constexpr float kLiftShareOfSwing = 0.15f;  // of a swing spent lifting the foot, and setting it down
+constexpr float kEarlyLanding = 0.015f;  // m above its floor height a late swinging foot counts as down
+constexpr float kGripRelease = 0.04f;  // m above its floor height a gripping foot lets go
+// Degrees a swinging foot's toes are lifted: a soft ankle lets the foot hang, and a hanging
+// toe catches the floor.
+constexpr float kSwingToeUp = 10.0f;
+constexpr float kEarlyReach = 0.12f;   // m from where it was to land that a foot may come down early
+constexpr float kSwingClear = 0.04f;  // m above its floor height a swinging foot is kept
+constexpr float kSwingReach = 0.95f;   // of the leg's length a swinging ankle stays within
+constexpr float kMaxAimSpeed = 12.0f;  // m/s a carried foot or knee is led at, at most
+constexpr float kPlantFade = 0.2f;     // s: planting eases in and out with walking
+// m a foot lands ahead of the hips at most; less when fast, where the leg must swing
+// through quicker.
+constexpr float kMaxStepHalf = 0.36f;
+constexpr float kStepHalfPerSpeed = 0.014f;
+constexpr float kStepHeight = 0.11f;   // m the ankle rises at the middle of a slow step
+constexpr float kStepHeightPerSpeed = 0.02f;  // and more per m/s
+constexpr float kHipRise = 1.5f;       // m/s the hips rise back once the legs allow
+constexpr float kPlantReach = 0.995f;  // of the leg's length: a planted leg is never locked straight
+}  // namespace
+
+bool RagdollAnimator::SolveLeg(int side, const std::array<Vector3, HumanBones::Count>& pos,
+                               const std::array<Quaternion, HumanBones::Count>& rot, const Vector3& ankle,
+                               const Quaternion& footWorld, HumanPose& pose) const {
+  const size_t hip = size_t(kHip[side]), knee = size_t(kKnee[side]), foot = size_t(kAnkle[side]);
+  const Vector3 d = ankle - pos[hip];
+  const float want = glm::length(d);
+  if (want < 1e-4f) return false;
+  // Hip to ankle in the thigh's frame for a knee bend (radians, about the knee's x axis).
+  auto reach = [&](float bend) {
+    return restOffset_[knee] + restRotation_[knee] * glm::angleAxis(bend, Vec3::right) * restOffset_[foot];
+  };
+  float lo = 0, hi = 2.6f;
+  const bool reaches = glm::length(reach(0)) >= want;
+  if (reaches) {
+    // Reach shrinks as the knee bends.
+    for (int i = 0; i < 24; ++i) {
+      const float mid = 0.5f * (lo + hi);
+      (glm::length(reach(mid)) > want ? lo : hi) = mid;
+    }
+  }
+  const float bend = reaches ? 0.5f * (lo + hi) : 0.0f;
+  const size_t pelvis = size_t(HumanBones::Parent(int(hip)));
+  const Quaternion thighRest = rot[pelvis] * restRotation_[hip];
+  const Quaternion animated = rot[hip];
+  // The least turn of the thigh from its animated rotation that points the leg at the ankle,
+  // so the knee keeps facing where the animation had it.
+  const Quaternion thigh = FromToRotation(animated * reach(bend), d) * animated;
+  pose.rotations[hip] = glm::normalize(glm::inverse(thighRest) * thigh);
+  pose.rotations[knee] = glm::angleAxis(bend, Vec3::right);
+  const Quaternion shin = thigh * restRotation_[knee] * pose.rotations[knee];
+  pose.rotations[foot] = glm::normalize(glm::inverse(shin * restRotation_[foot]) * footWorld);
+  return reaches;
+}
+
+const AnimationClip* RagdollAnimator::WalkClip(float* cycle) const {
+  // One loop of the walk clip is a full stride: a step of each foot.
+  const Animator* a = animator_.Get();
+  const AnimatorController* c = a ? a->controllerData() : nullptr;
+  const int state = c ? c->FindState(walkState) : -1;
+  if (state < 0) return nullptr;
+  const auto& st = c->states[static_cast<size_t>(state)];
+  const float rate = std::abs(st.speed * a->speed);
+  if (!st.clip || !st.clip->loop || !(rate > 1e-3f) || !(st.clip->length > 0)) return nullptr;
+  if (cycle) *cycle = std::clamp(st.clip->length / rate, 0.2f, 4.0f);
+  return st.clip.get();
+}
+
+void RagdollAnimator::FindFootfalls(const AnimationClip& clip) {
+  // Where in the loop each foot is furthest ahead of the hips: there it comes down.
+  footfallClip_ = &clip;
+  constexpr int kSamples = 64;
+  float best[2] = {-1e9f, -1e9f};
+  std::array<Vector3, HumanBones::Count> pos;
+  std::array<Quaternion, HumanBones::Count> rot;
+  for (int i = 0; i < kSamples; ++i) {
+    const float phase = float(i) / kSamples;
+    HumanPose pose;
+    clip.Sample(phase * clip.length, pose);
+    Forward(pose, Vector3(0), Quaternion(1, 0, 0, 0), pos, rot);
+    for (int side = 0; side < 2; ++side) {
+      const float ahead = (pos[size_t(kAnkle[side])] - pos[0]).z;
+      if (ahead > best[side]) {
+        best[side] = ahead;
+        footfall_[side] = phase;
+      }
+    }
+  }
+}
+
+void RagdollAnimator::PlantFeet(float dt) {
+  RigidBody* root = root_.Get();
+  Animator* a = animator_.Get();
+  const Vector3 v = root ? Vector3(root->velocity().x, 0, root->velocity().z) : Vector3(0);
+  const float speed = glm::length(v);
+  float cycle = 1;
+  const AnimationClip* clip = a ? WalkClip(&cycle) : nullptr;
+  const bool walking = plantFeet && root && clip && !freeFall_ && !getUp_.active && !bones_.empty() &&
+                       !bones_.front().detached && speed > kMoveSpeed && a->IsInState(walkState);
+  const bool starting = walking && walkWeight_ <= 0;
+  walking_ = walking;
+  walkWeight_ = std::clamp(walkWeight_ + (walking ? dt : -dt) / kPlantFade, 0.0f, 1.0f);
+  if (walkWeight_ <= 0) {
+    for (auto& p : plant_) p = Plant{};
+    hipDrop_ = 0;
+    return;
+  }
+  if (clip && clip != footfallClip_) FindFootfalls(*clip);
+  const Vector3 rootPos = root->transform().position();
+  const Quaternion rootRot = root->transform().rotation();
+  const Quaternion rootInv = glm::inverse(rootRot);
+  std::array<Vector3, HumanBones::Count> pos;
+  std::array<Quaternion, HumanBones::Count> rot;
+  Forward(pose_, rootPos, rootRot, pos, rot);
+  const float floorAnkle = rootPos.y + ankleRestHeight_;
+  const Vector3 dir = speed > 1e-3f ? v / speed : rootRot * Vec3::forward;
+  // Steps are measured from where the hips really are, which may lag the animation.
+  const RigidBody* pelvisBody = bones_.front().body.Get();
+  const Vector3 hipsAt = pelvisBody ? pelvisBody->position() : pos[0];
+  const Vector3 hips(hipsAt.x, 0, hipsAt.z);
+  // The clip's rhythm sets when each foot is down: for the half stride after it is furthest
+  // ahead, or, in a fast walk, the middle part of that: a foot lands no further ahead of the
+  // hips than the legs reach without sinking them much, and leaves as far behind.
+  const float stepHalf = std::min(0.25f * speed * cycle, kMaxStepHalf - kStepHalfPerSpeed * speed);
+  const float stance = speed > 1e-3f ? std::min(2.0f * stepHalf / speed, 0.5f * cycle) : 0.5f * cycle;
+  const float landAt = 0.5f * (0.5f * cycle - stance);  // after the footfall of the clip
+  const float swing = std::max(0.05f, cycle - stance);
+  const float height = std::min(kStepHeight + kStepHeightPerSpeed * speed, 0.25f);
+  const float phase = a->normalizedTime() - std::floor(a->normalizedTime());
+  for (int side = 0; side < 2; ++side) {
+    Plant& p = plant_[side];
+    const size_t ankle = size_t(kAnkle[side]);
+    const float since = (phase - footfall_[side] - std::floor(phase - footfall_[side])) * cycle;
+    const bool down = walking && since >= landAt && since < landAt + stance;
+    p.swing = std::clamp((since - landAt - stance + (since < landAt ? cycle : 0.0f)) / swing, 0.0f, 1.0f);
+    const RagdollBone* leg = FindBone(int(kKnee[side]));
+    const bool legOk = leg && !leg->detached;
+    const Vector3 rel = rootInv * (pos[ankle] - pos[0]);
+    const Vector3 here(pos[ankle].x, floorAnkle, pos[ankle].z);
+    if (starting) {
+      // Walking starts from where the feet are.
+      p = Plant{};
+      p.planted = down && legOk;
+      p.aim = here;
+      p.point = p.lift = here;
+      p.rotation = rootRot * footRest_[size_t(side)];
+      continue;
+    }
+    if (!walking) continue;  // easing out: the feet stay as they were
+    if (down) p.early = false;
+    if (p.planted && ((!down && !p.early) || !legOk)) {
+      p.planted = false;
+      p.early = false;
+      p.lift = p.point;
+    } else if (!p.planted && down && legOk) {
+      p.planted = true;
+      p.gripped = false;
+      const Vector3 at = hips + rootRot * Vector3(rel.x, 0, 0) + dir * stepHalf;
+      p.point = Vector3(at.x, floorAnkle, at.z);
+      p.rotation = rootRot * footRest_[size_t(side)];
+    }
+    p.swingLeft = (1 - p.swing) * swing;
+  }
+  // The hips come down as far as the planted legs need to reach their feet, and rise again
+  // slowly, so a stride with both feet up does not bob.
+  float need = 0;
+  for (int side = 0; side < 2; ++side) {
+    Plant& p = plant_[side];
+    if (!p.planted) continue;
+    const Vector3 hip = pos[size_t(kHip[side])] + Vector3(hipsAt.x - pos[0].x, 0, hipsAt.z - pos[0].z);
+    const float length = glm::length(restOffset_[size_t(kKnee[side])]) + glm::length(restOffset_[size_t(kAnkle[side])]);
+    const float reach = kPlantReach * length;
+    const Vector3 d = p.point - hip;
+    const float across = glm::length(Vector3(d.x, 0, d.z));
+    const float n = across < reach ? (hip.y - p.point.y) - std::sqrt(reach * reach - across * across) : kMaxHipDrop + 1;
+    if (n > kMaxHipDrop) {
+      // Out of reach (the root turned or jumped): this step is over.
+      p.planted = false;
+      p.lift = p.point;
+      continue;
+    }
+    need = std::max(need, n);
+  }
+  hipDrop_ = std::max(need, hipDrop_ - kHipRise * dt);
+  if (hipDrop_ > 0) {
+    pose_.pelvisOffset.y -= hipDrop_ * walkWeight_;
+    Forward(pose_, rootPos, rootRot, pos, rot);
+  }
+  const HumanPose animated = pose_;
+  for (int side = 0; side < 2; ++side) {
+    Plant& p = plant_[side];
+    const size_t hip = size_t(kHip[side]), knee = size_t(kKnee[side]), foot = size_t(kAnkle[side]);
+    Vector3 ankle = p.point;
+    if (!p.planted) {
+      // The swing: from where the foot left the floor to where it will land, over the floor.
+      const float s = p.swing;
+      const Vector3 rel = rootInv * (pos[foot] - pos[0]);
+      const Vector3 land = hips + rootRot * Vector3(rel.x, 0, 0) + dir * (speed * p.swingLeft + stepHalf);
+      p.land = Vector3(land.x, p.point.y, land.z);
+      // Up before forward, and down after: a foot on the floor does not skate.
+      const float f = std::clamp((s - kLiftShareOfSwing) / (1 - 2 * kLiftShareOfSwing), 0.0f, 1.0f);
+      const float e = f * f * (3 - 2 * f);
+      ankle = Vector3(p.lift.x, 0, p.lift.z) + (Vector3(land.x, 0, land.z) - Vector3(p.lift.x, 0, p.lift.z)) * e;
+      ankle.y = floorAnkle + height * std::sin(3.14159265f * s);
+      // A swinging leg is never reached out straight: near full reach the knee's angle
+      // turns fast for a small change, and the leg would be flung.
+      const Vector3 hipAt = pos[hip] + Vector3(hipsAt.x - pos[0].x, 0, hipsAt.z - pos[0].z);
+      const float length = glm::length(restOffset_[knee]) + glm::length(restOffset_[foot]);
+      const Vector3 d = ankle - hipAt;
+      if (glm::length(d) > kSwingReach * length) ankle = hipAt + d * (kSwingReach * length / glm::length(d));
+    }
+    p.aimVelocity = p.hasAim ? ClampMagnitude((ankle - p.aim) / dt, kMaxAimSpeed) : Vector3(0);
+    p.aim = ankle;
+    p.hasAim = true;
+    HumanPose solved = animated;
+    // The leg is bent for the hips where they are, so it holds the foot and the body where
+    // they are rather than pushing one of them toward where the animation wanted the hips.
+    auto body = pos;
+    auto bodyRot = rot;
+    if (pelvisBody) {
+      // Along the floor, that is; their height is the one the hip pin is taking them to.
+      const Vector3 at = pelvisBody->position();
+      body[0] = Vector3(at.x, pos[0].y, at.z);
+      body[hip] = body[0] + bodyRot[0] * restOffset_[hip];
+    }
+    p.swingRotation = rootRot * AngleAxis(-kSwingToeUp, Vec3::right) * footRest_[size_t(side)];
+    SolveLeg(side, body, bodyRot, ankle, p.planted ? p.rotation : p.swingRotation, solved);
+    p.kneeAim = body[hip] + bodyRot[0] * restRotation_[hip] * solved.rotations[hip] * restOffset_[knee];
+    pose_.rotations[hip] = Slerp(animated.rotations[hip], solved.rotations[hip], walkWeight_);
+    pose_.rotations[knee] = Slerp(animated.rotations[knee], solved.rotations[knee], walkWeight_);
+    pose_.rotations[foot] = Slerp(animated.rotations[foot], solved.rotations[foot], walkWeight_);
+  }
+}
+
+void RagdollAnimator::LoadFoot(int side, bool on) {
+  btRigidBody*& loaded = loadedFoot_[side];
+  const RagdollBone* foot = FindFoot(side == 0);
+  RigidBody* rb = foot ? foot->body.Get() : nullptr;
+  btRigidBody* h = rb && !rb->isKinematic() ? rb->handle() : nullptr;
+  if (on == (loaded != nullptr) && (!on || loaded == h)) return;
+  // A body rebuilt since it was loaded already has its own mass again.
+  if (loaded && loaded == h) {
+    const Vector3 inertia = rb->inertiaTensor();
+    h->setMassProps(rb->mass(), btVector3(inertia.x, inertia.y, inertia.z));
+    h->updateInertiaTensor();
+    h->setGravity(h->getGravity());
+  }
+  loaded = nullptr;
+  if (!on || !h || !(rb->mass() > 0)) return;
+  // The foot a person stands on carries their weight, and that is what holds it to the
+  // floor; here the hip pin carries most of it, so the planted foot is made that heavy.
+  const Vector3 inertia = rb->inertiaTensor() * kPlantedFootLoad;
+  h->setMassProps(rb->mass() * kPlantedFootLoad, btVector3(inertia.x, inertia.y, inertia.z));
+  h->updateInertiaTensor();
+  h->setGravity(h->getGravity());
+  loaded = h;
+}
+
+void RagdollAnimator::HoldPlantedFeet(float dt) {
+  for (int side = 0; side < 2; ++side) {
+    Plant& p = plant_[side];
+    const RagdollBone* foot = FindFoot(side == 0);
+    RigidBody* rb = foot ? foot->body.Get() : nullptr;
+    // Stopped or limp, the feet let go at once (the legs ease back into the animation).
+    if (!walking_ || walkWeight_ <= 0 || !rb || foot->detached || !rb->handle() || rb->isKinematic()) {
+      LoadFoot(side, false);
+      p.gripped = p.hasKnee = false;
+      continue;
+    }
+    const Vector3 at = rb->position();
+    const float above = at.y - p.point.y;
+    if (!p.planted && p.swing > 0.5f && above <= kEarlyLanding &&
+        glm::length(Vector3(p.land.x - at.x, 0, p.land.z - at.z)) < kEarlyReach) {
+      // A foot that comes down before its time is down: it stays where it met the floor.
+      p.planted = p.early = true;
+      p.point = Vector3(at.x, p.point.y, at.z);
+      p.rotation = p.swingRotation;
+    }
+    // A planted foot grips once it is on the floor, where it came down, and lets go when it
+    // leaves it.
+    if (!p.planted || above > kGripRelease) p.gripped = false;
+    if (p.planted && !p.gripped && above <= kEarlyLanding) {
+      p.gripped = true;
+      p.point = Vector3(at.x, p.point.y, at.z);
+    }
+    LoadFoot(side, p.gripped);
+    if (!p.gripped) {
+      // A foot off the floor is carried along its path (or, planted but not down yet, to
+      // its place), so it lands where the step was meant to. The shin goes with it, or the
+      // foot alone would drag a lagging leg.
+      if (!p.hasAim) continue;
+      if (!p.planted && p.swing > 0.05f && p.swing < 0.9f && above < kSwingClear) {
+        // A swinging foot that drops to the floor would drag along it and brake the body:
+        // it is lifted clear.
+        btRigidBody& h = *rb->handle();
+        const btVector3 bv = h.getLinearVelocity();
+        const float up = (kSwingClear - above) / dt;
+        if (bv.y() < up) {
+          if (!h.isActive()) h.activate(true);
+          h.setLinearVelocity(btVector3(bv.x(), up, bv.z()));
+        }
+      }
+      const float k = Cap(kSwingStiffness * walkWeight_, dt);
+      RagdollMotor::PinPosition(*rb->handle(), at, p.aim, p.aimVelocity, k, dt);
+      const RagdollBone* shin = FindBone(int(kKnee[side]));
+      RigidBody* sb = shin ? shin->body.Get() : nullptr;
+      const Vector3 knee = p.kneeAim;
+      if (sb && !shin->detached && sb->handle() && !sb->isKinematic() && p.hasKnee)
+        RagdollMotor::PinPosition(*sb->handle(), sb->position(), knee, ClampMagnitude((knee - p.knee) / dt, kMaxAimSpeed), k, dt);
+      p.knee = knee;
+      p.hasKnee = true;
+      continue;
+    }
+    p.hasKnee = false;
+    btRigidBody& h = *rb->handle();
+    const btVector3 bv = h.getLinearVelocity();
+    const Vector3 vel(bv.x(), 0, bv.z());
+    const Vector3 error(p.point.x - at.x, 0, p.point.z - at.z);
+    const Vector3 want = RagdollMotor::SpringVelocity(error, vel, Cap(kGripStiffness * walkWeight_, dt), dt);
+    if (!h.isActive()) h.activate(true);
+    h.setLinearVelocity(btVector3(want.x, bv.y(), want.z));
+  }
+}
+
 void RagdollAnimator::ComputeTargets() {
   prevTargetRot_ = targetRot_;
   Vector3 rootPos = gameObject()->transform().position();
@@ -584,18 +947,11 @@ void RagdollAnimator::ComputeTargets() {
     rootPos = root->transform().position();
     rootRot = root->transform().rotation();
   }
-  for (int i = 0; i < HumanBones::Count; ++i) {
-    const size_t s = static_cast<size_t>(i);
-    const int p = HumanBones::Parent(i);
-    if (p < 0) {
-      targetPos_[s] = rootPos + rootRot * (restOffset_[s] + pose_.pelvisOffset);
-      targetRot_[s] = rootRot * restRotation_[s] * pose_.rotations[s];
-    } else {
-      const size_t ps = static_cast<size_t>(p);
-      targetPos_[s] = targetPos_[ps] + targetRot_[ps] * restOffset_[s];
-      targetRot_[s] = targetRot_[ps] * restRotation_[s] * pose_.rotations[s];
-    }
-  }
+  std::array<Vector3, HumanBones::Count> pos;
+  std::array<Quaternion, HumanBones::Count> rot;
+  Forward(pose_, rootPos, rootRot, pos, rot);
+  targetPos_.assign(pos.begin(), pos.end());
+  targetRot_.assign(rot.begin(), rot.end());
 }
 
 void RagdollAnimator::UpdateBroken() {
@@ -773,9 +1129,11 @@ void RagdollAnimator::FixedUpdate() {
   StepFades(dt);
   StepRoot(dt);
   StepPose(dt);
-  ComputeTargets();
   UpdateBroken();
+  PlantFeet(dt);
+  ComputeTargets();
   if (!bones_.empty()) StepMuscles(dt);
+  HoldPlantedFeet(dt);
   StepFeet(dt);
   StepImpacts(dt);
 }

@@ -11,6 +11,8 @@
 #include "engine/ragdoll/HumanPose.h"
 #include "engine/ragdoll/RagdollBone.h"
 
+class btRigidBody;
+
 namespace Engine {
 
 class AnimationClip;
@@ -53,8 +55,12 @@ class RagdollAnimator : public Component {
   // m/s the walk clip covers played at speed 1 with its own stride. Faster walks lengthen the
   // stride (up to `maxStrideScale` times) as well as the cadence.
   float walkClipSpeed = 1.4f;
-  float maxStrideScale = 1.6f;
+  float maxStrideScale = 2.0f;
   bool faceMoveDirection = true;
+  // While walking, a foot that comes down stays where it landed until the animation lifts it:
+  // the leg reaches it (and the hips drop as far as the leg needs), and a floor-level pull
+  // holds the physical foot there like a shoe's grip.
+  bool plantFeet = true;
   Ref<GameObject> eventTarget;
   bool reportOnlyInFreeFall = false;
   bool debugLog = false;
@@ -62,6 +68,7 @@ class RagdollAnimator : public Component {
   static constexpr int RagdollLayer = 8;
 
   void Start() override;
+  void OnDisable() override;
   void FixedUpdate() override;
 
   // ---- state
@@ -121,7 +128,7 @@ class RagdollAnimator : public Component {
         "includeFeet", &R::includeFeet)("rootName", &R::rootName)("groundMask", &R::groundMask)(
         "getUpFromBack", &R::getUpFromBack)("getUpFromFront", &R::getUpFromFront)(
         "walkParameter", &R::walkParameter)("walkState", &R::walkState)("walkClipSpeed", &R::walkClipSpeed)(
-        "maxStrideScale", &R::maxStrideScale)(
+        "maxStrideScale", &R::maxStrideScale)("plantFeet", &R::plantFeet)(
         "faceMoveDirection", &R::faceMoveDirection)("eventTarget", &R::eventTarget)(
         "reportOnlyInFreeFall", &R::reportOnlyInFreeFall)("debugLog", &R::debugLog);
     f.template Property<bool>("freeFall", [](const R& r) { return r.freeFall_; },
@@ -160,6 +167,20 @@ class RagdollAnimator : public Component {
   void StepPose(float dt);
   void ScaleStride();
   void StepFeet(float dt);
+  void PlantFeet(float dt);
+  // The walk state's looping clip, and in `cycle` the seconds of one loop as it plays.
+  const AnimationClip* WalkClip(float* cycle) const;
+  void FindFootfalls(const AnimationClip& clip);
+  void HoldPlantedFeet(float dt);
+  void LoadFoot(int side, bool on);
+  // Places the skeleton of `pose` on the root: every bone's world place and rotation.
+  void Forward(const HumanPose& pose, const Vector3& rootPos, const Quaternion& rootRot,
+               std::array<Vector3, HumanBones::Count>& pos, std::array<Quaternion, HumanBones::Count>& rot) const;
+  // Turns one leg of `pose` (hip and knee, then the foot to `footWorld`) so its ankle reaches
+  // `ankle`; false when it cannot reach.
+  bool SolveLeg(int side, const std::array<Vector3, HumanBones::Count>& pos,
+                const std::array<Quaternion, HumanBones::Count>& rot, const Vector3& ankle, const Quaternion& footWorld,
+                HumanPose& pose) const;
   void ComputeTargets();
   void StepMuscles(float dt);
   void StepImpacts(float dt);
@@ -198,6 +219,33 @@ class RagdollAnimator : public Component {
   float getUpPull_ = 0;
   float strideScale_ = 1;        // the walk's leg and arm swing, eased toward the speed's
   float strideTarget_ = 1;
+  // One walking foot: planted where it came down, or swinging to its next step.
+  struct Plant {
+    bool planted = false;
+    bool gripped = false;           // the physical foot has reached the floor this step
+    bool early = false;             // it came down before the walk's rhythm set it down
+    Quaternion swingRotation{1, 0, 0, 0};  // the foot's rotation in the air: toes up
+    Vector3 point{0};               // the ankle's place on the floor while planted (world)
+    Vector3 lift{0};                // where it left the floor
+    Vector3 land{0};                // where it is to come down
+    Quaternion rotation{1, 0, 0, 0};  // the foot's rotation there: flat, as the root faced
+    float swing = 0;                // 0..1 through the swing
+    float swingLeft = 0;            // seconds until it lands
+    Vector3 aim{0}, aimVelocity{0};  // where the ankle is meant to be now (world), and its speed
+    bool hasAim = false;
+    Vector3 kneeAim{0};             // where the knee is meant to be now (world)
+    Vector3 knee{0};                // that, the step before
+    bool hasKnee = false;
+  };
+  Plant plant_[2];
+  float hipDrop_ = 0;              // how far the planted legs pull the hips down
+  btRigidBody* loadedFoot_[2] = {nullptr, nullptr};  // a planted foot made heavy (see LoadFoot)
+  const AnimationClip* footfallClip_ = nullptr;
+  float footfall_[2] = {0, 0.5f};  // where in the walk loop each foot is furthest ahead
+  bool walking_ = false;
+  float walkWeight_ = 0;          // planting eases in and out with walking
+  float ankleRestHeight_ = 0.07f;  // the ankle above the root in the rest pose
+  std::array<Quaternion, 2> footRest_{};  // each foot's rest rotation relative to the root
   float replant_[2] = {-1, -1};  // seconds into a foot's re-plant (lift, turn, set down); <0: none
   std::vector<BodyState> state_;  // world pull on every bone while getting up (0..1)
 };
