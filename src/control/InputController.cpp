@@ -130,6 +130,9 @@ void InputController::DetectTouch() {
       held->OnEndDrag(Vector3(0));
       if (DraggerItem* item = HeldItem()) item->StopAllSound();
     }
+    // A touch that was cancelled never lifted: the anchor's drag ends here too, or the next
+    // grab would keep this drag's plane and start point.
+    if (draggerSpringJoint) draggerSpringJoint->OnEndDrag(Vector3(0));
     draggerObj.Reset();
     held_ = Held::None;
   }
@@ -213,6 +216,8 @@ void InputController::OnBeginDragFirst(const Vector3& p) {
     if (!bone) return;
     draggerObj = bone;
     held_ = Held::Doll;
+    grabBody_ = hit.rigidbody;
+    grabLocal_ = hit.rigidbody ? hit.rigidbody->transform().InverseTransformPoint(hit.point) : Vector3(0);
     ShowAnchorAt(hit.point);
     anchor->offsetDragZ = 0;
     anchor->isDraggingDoll = true;
@@ -260,7 +265,18 @@ void InputController::OnDraggingFirst(const Vector3& p) {
     if (!bone->wasDragging) {
       // A bone is only pulled once the finger really moves: a resting finger keeps the doll still.
       if (Moved(p, lastPosFirst) <= kBoneDragPixels) return;
-      bone->OnBeginDrag(hit, p);
+      // The joint holds the bone at arm's length from the anchor, so after a pause the finger
+      // often points past the doll, at the wall or at something else; the bone is then taken
+      // where the finger gripped it. Otherwise the doll would not go limp and be dragged
+      // standing, or the guide line would end on whatever lies behind it.
+      RaycastHit start = hit;
+      if (grabBody_ && start.rigidbody != grabBody_.Get()) {
+        start.rigidbody = grabBody_.Get();
+        start.gameObject = start.rigidbody->gameObject();
+        start.collider = nullptr;
+        start.point = start.rigidbody->transform().TransformPoint(grabLocal_);
+      }
+      bone->OnBeginDrag(start, p);
     }
     anchor->OnDragging(p, hit, false);
     SetLine(anchor->draggingMousePos, bone->GetLocalAnchor());

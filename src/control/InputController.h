@@ -89,6 +89,9 @@ class InputController : public Engine::Component {
   void SetLine(const Engine::Vector3& a, const Engine::Vector3& b);
 
   Held held_ = Held::None;
+  // Where the first finger took the held doll part: its body and the point in its space.
+  Engine::Ref<Engine::RigidBody> grabBody_;
+  Engine::Vector3 grabLocal_{0};
   static inline InputController* api = nullptr;
 };
 

@@ -38,6 +38,7 @@ class DraggerDoll : public DragAction {
   Engine::Ref<Orvik::Data::ItemProperty> itemProperty;
 
   void Start() override;
+  void OnDestroy() override;
 
   void Initialize(ActionDragDoll* ragdollCatchDrag, int ragdollBone, Orvik::Helper::RagdollAttachBone* boneAttach);
   std::string GetIdBone() const;

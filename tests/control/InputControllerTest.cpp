@@ -13,8 +13,14 @@
 #include "engine/core/World.h"
 #include "engine/input/TouchInput.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/physics/SpringJoint.h"
+#include "engine/ragdoll/HumanBones.h"
+#include "engine/ragdoll/RagdollAnimator.h"
 #include "engine/render/Screen.h"
 #include "items/ProjectilesAction.h"
+#include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollController.h"
 #include "ui/MainMenuController.h"
 
@@ -26,6 +32,8 @@ using Orvik::Controller::GameController;
 using Orvik::Controller::InputController;
 using Orvik::Controller::MainMenuController;
 using Orvik::Controller::RagdollController;
+using Engine::HumanBone;
+using Engine::RagdollAnimator;
 
 namespace {
 
@@ -89,6 +97,35 @@ class InputControllerTest : public ::testing::Test {
     auto* bone = head->AddComponent<DraggerDoll>();
     Frames(2);
     return bone;
+  }
+  // The capsule doll standing on the floor with its posture component and a drag handle on
+  // every physical bone; returns the head's.
+  DraggerDoll* CapsuleDoll(const Vector3& pos) {
+    GameObject* root = GameObject::Create("Doll", gc->sceneContainer.Get());
+    root->transform().SetPosition(pos);
+    root->AddComponent<RagdollController>();
+    GameObject* body = Templates::Instantiate("capsule_doll", root, pos, Quaternion(1, 0, 0, 0));
+    auto* ragdoll = body->GetComponent<RagdollAnimator>();
+    auto* posture = body->GetComponent<Orvik::Action::ActionDragDoll>();
+    if (!posture) posture = body->AddComponent<Orvik::Action::ActionDragDoll>();
+    posture->ragdoll = ragdoll;
+    posture->autoGetUp = false;
+    Frames(3);
+    const auto& bones = ragdoll->allBones();
+    for (size_t i = 0; i < bones.size(); ++i) {
+      GameObject* obj = bones[i].object.Get();
+      if (!obj || !bones[i].body || obj->GetComponent<DraggerDoll>()) continue;
+      auto* handle = obj->AddComponent<DraggerDoll>();
+      handle->ragdoll_id = posture->ragdoll_id;
+      handle->Initialize(posture, static_cast<int>(i), nullptr);
+    }
+    Frames(60);  // standing
+    return ragdoll->FindBone(int(HumanBone::Head))->object->GetComponent<DraggerDoll>();
+  }
+  static float Lowest(RagdollAnimator* r) {
+    float y = 1e9f;
+    for (const auto& b : r->allBones()) y = std::min(y, b.body->worldCenterOfMass().y);
+    return y;
   }
   size_t Created() const { return gc->sceneContainer->children().size(); }
   void SelectCrate() {
@@ -265,6 +302,161 @@ TEST_F(InputControllerTest, ABoneDragStartsAfterMoreThanFivePixels) {
   Frames(1);
   EXPECT_NE(anchor->draggingMousePos, start);
   EXPECT_TRUE(input->lineJointDragger->gameObject()->activeSelf());
+}
+
+// Taking a standing doll by the head: nothing happens while the finger rests; the first real
+// move lets the doll go limp, even though by then the joint's slack has pushed the head out
+// from under the finger; it hangs from the grip below the finger, the guide line running from
+// the finger's target to the grip; let go, it drops to the floor.
+TEST_F(InputControllerTest, ADollDraggedByTheHeadHangsLimpAndFallsWhenLetGo) {
+  DraggerDoll* head = CapsuleDoll(Vector3(0, 0, 2));
+  ASSERT_NE(head, nullptr);
+  RagdollAnimator* ragdoll = head->ragdoll.Get();
+  Orvik::Action::ActionDragDoll* posture = head->Parent.Get();
+  RigidBody* headBody = head->GetBone()->body.Get();
+  ASSERT_GT(headBody->position().y, 1.3f) << "standing";
+
+  Vector2 p = ScreenOf(headBody->worldCenterOfMass());
+  Touch(TouchPhase::Began, p);
+  Frames(1);
+  ASSERT_EQ(input->draggerObj.Get(), head);
+  SpringJoint* joint = anchor->gameObject()->GetComponent<SpringJoint>();
+  ASSERT_NE(joint, nullptr) << "the joint lives on the anchor";
+  EXPECT_EQ(joint->connectedBody(), headBody);
+  Frames(20);
+  EXPECT_FALSE(head->wasDragging);
+  EXPECT_FALSE(ragdoll->isFreeFall()) << "a resting finger leaves the doll standing";
+
+  const Vector2 to = p + Vector2(300, 220);
+  for (int i = 1; i <= 40; ++i) {
+    Touch(TouchPhase::Moved, p + (to - p) * (i / 40.0f));
+    Frames(1);
+    if (i == 1) {
+      EXPECT_TRUE(head->wasDragging);
+      EXPECT_TRUE(posture->dragging);
+      EXPECT_TRUE(ragdoll->isFreeFall());
+    }
+  }
+  // Held still, the doll swings on the grip and settles; watch it for a while.
+  bool limp = true, below = true, lifted = true;
+  float longest = 0, meanLength = 0, meanDx = 0, chase = 0;
+  const int hold = 240, settled = 120;
+  for (int i = 0; i < hold; ++i) {
+    Frames(1);
+    const Vector3 grip = head->GetLocalAnchor();
+    const Vector3 pelvis = ragdoll->FindBone(int(HumanBone::Pelvis))->body->position();
+    const float length = glm::distance(grip, anchor->transform().position());
+    limp = limp && ragdoll->isFreeFall() && posture->dragging;
+    below = below && pelvis.y < grip.y - 0.3f;
+    lifted = lifted && Lowest(ragdoll) > 0.3f;
+    longest = std::max(longest, length);
+    if (i >= hold - settled) {
+      meanLength += length / settled;
+      meanDx += (pelvis.x - grip.x) / settled;
+      chase = std::max(chase, glm::distance(anchor->transform().position(), anchor->draggingMousePos));
+    }
+  }
+  std::printf("held: joint %.2f m long on average, %.2f m at most; pelvis %.2f m to the side of the grip; anchor "
+              "%.3f m from its target, %.1f px from the finger\n",
+              meanLength, longest, meanDx, chase, glm::distance(ScreenOf(anchor->transform().position()), to));
+  EXPECT_TRUE(limp) << "limp while held";
+  EXPECT_TRUE(below) << "the body hangs below the head";
+  EXPECT_TRUE(lifted) << "feet off the floor";
+  // The spring lets the grip hang up to 1 m from the anchor and then carries the doll's
+  // weight on its stretch.
+  EXPECT_GT(meanLength, 0.9f);
+  EXPECT_LT(meanLength, 1.6f);
+  EXPECT_LT(longest, 2.2f);
+  EXPECT_LT(std::abs(meanDx), 0.25f) << "straight down";
+  EXPECT_LT(chase, 0.05f) << "the doll does not pull the anchor off its target";
+  const Vector3 grip = head->GetLocalAnchor();
+  auto* line = input->lineJointDragger.Get();
+  EXPECT_TRUE(line->gameObject()->activeSelf());
+  EXPECT_NEAR(glm::distance(line->GetPosition(0), anchor->draggingMousePos), 0, 1e-4f);
+  EXPECT_NEAR(glm::distance(line->GetPosition(1), grip), 0, 1e-4f);
+  EXPECT_EQ(head->velocityDrag, anchor->velocityDrag);
+
+  Touch(TouchPhase::Ended, to);
+  Frames(1);
+  EXPECT_FALSE(head->wasDragging);
+  EXPECT_FALSE(posture->dragging);
+  EXPECT_FALSE(anchor->gameObject()->activeSelf());
+  EXPECT_FALSE(line->gameObject()->activeSelf());
+  EXPECT_EQ(joint->connectedBody(), nullptr);
+  Frames(90);
+  EXPECT_LT(Lowest(ragdoll), 0.2f) << "dropped to the floor";
+  EXPECT_LT(headBody->position().y, 1.0f);
+}
+
+// After a doll is let go its joint stays on the anchor, also when the doll was removed while
+// held; during the next item drag it must not tie the anchor to where it last held a bone.
+TEST_F(InputControllerTest, AnItemDragAfterADollDragKeepsTheAnchorOnTheFinger) {
+  for (bool removedWhileHeld : {false, true}) {
+    SCOPED_TRACE(removedWhileHeld ? "doll removed while held" : "doll let go");
+    Load();
+    DraggerDoll* head = CapsuleDoll(Vector3(2, 0, 2));
+    Vector2 p = ScreenOf(head->GetBone()->body->worldCenterOfMass());
+    Touch(TouchPhase::Began, p);
+    Frames(1);
+    for (int i = 0; i < 10; ++i) {
+      p.y += 10;
+      Touch(TouchPhase::Moved, p);
+      Frames(1);
+    }
+    if (removedWhileHeld) {
+      World::Destroy(head->GetRagdoll()->gameObject());
+      Frames(5);
+    }
+    Touch(TouchPhase::Ended, p);
+    Frames(30);
+
+    DraggerItem* crate = Prop(Vector3(-3, 0.3f, 2));
+    const Vector2 grip = ScreenOf(Vector3(-3, 0.3f, 1.7f));
+    Touch(TouchPhase::Began, grip);
+    Frames(1);
+    ASSERT_EQ(input->draggerObj.Get(), crate);
+    const Vector2 finger = grip + Vector2(0, 250);
+    for (int i = 1; i <= 30; ++i) {
+      Touch(TouchPhase::Moved, grip + (finger - grip) * (i / 30.0f));
+      Frames(1);
+    }
+    Frames(60);  // the anchor closes its gap in about 0.2 s
+    EXPECT_LT(glm::distance(anchor->transform().position(), anchor->draggingMousePos), 0.03f)
+        << "the anchor is on its target";
+    Touch(TouchPhase::Ended, finger);
+    Frames(2);
+  }
+}
+
+// A touch the system cancels drops what it held like a lift: the doll is let go and the next
+// grab starts its own drag at its own grip.
+TEST_F(InputControllerTest, ACancelledTouchLetsGoAndTheNextGrabStartsAfresh) {
+  DraggerDoll* head = CapsuleDoll(Vector3(-1.5f, 0, 2));
+  Vector2 p = ScreenOf(head->GetBone()->body->worldCenterOfMass());
+  Touch(TouchPhase::Began, p);
+  Frames(1);
+  for (int i = 0; i < 5; ++i) {
+    p.y += 10;
+    Touch(TouchPhase::Moved, p);
+    Frames(1);
+  }
+  ASSERT_TRUE(head->wasDragging);
+  Touch(TouchPhase::Canceled, p);
+  Frames(3);
+  EXPECT_EQ(input->draggerObj.Get(), nullptr);
+  EXPECT_FALSE(head->wasDragging);
+  EXPECT_FALSE(head->Parent->dragging);
+  EXPECT_FALSE(anchor->wasDragging);
+  EXPECT_FALSE(anchor->gameObject()->activeSelf());
+
+  DraggerItem* crate = Prop(Vector3(2, 0.3f, 2));
+  const Vector3 grip(2, 0.3f, 1.7f);
+  Touch(TouchPhase::Began, ScreenOf(grip));
+  Frames(1);
+  ASSERT_EQ(input->draggerObj.Get(), crate);
+  EXPECT_LT(glm::distance(anchor->dragStartPos, grip), 0.05f) << "the anchor's plane goes through the new grip";
+  Touch(TouchPhase::Ended, ScreenOf(grip));
+  Frames(2);
 }
 
 // A second finger swiping down pulls a held doll toward the camera, never nearer than max_Z.
