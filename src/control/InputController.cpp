@@ -218,6 +218,7 @@ void InputController::OnBeginDragFirst(const Vector3& p) {
     held_ = Held::Doll;
     grabBody_ = hit.rigidbody;
     grabLocal_ = hit.rigidbody ? hit.rigidbody->transform().InverseTransformPoint(hit.point) : Vector3(0);
+    grabTouch_ = p;
     ShowAnchorAt(hit.point);
     anchor->offsetDragZ = 0;
     anchor->isDraggingDoll = true;
@@ -263,8 +264,9 @@ void InputController::OnDraggingFirst(const Vector3& p) {
   }
   if (DraggerDoll* bone = HeldDoll()) {
     if (!bone->wasDragging) {
-      // A bone is only pulled once the finger really moves: a resting finger keeps the doll still.
-      if (Moved(p, lastPosFirst) <= kBoneDragPixels) return;
+      // A bone is only pulled once the finger really moves: a resting finger keeps the doll
+      // still. Measured from where the finger took the bone, so a slow drag starts too.
+      if (Moved(p, grabTouch_) <= kBoneDragPixels) return;
       // The joint holds the bone at arm's length from the anchor, so after a pause the finger
       // often points past the doll, at the wall or at something else; the bone is then taken
       // where the finger gripped it. Otherwise the doll would not go limp and be dragged

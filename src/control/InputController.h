@@ -92,6 +92,7 @@ class InputController : public Engine::Component {
   // Where the first finger took the held doll part: its body and the point in its space.
   Engine::Ref<Engine::RigidBody> grabBody_;
   Engine::Vector3 grabLocal_{0};
+  Engine::Vector3 grabTouch_{0};  // where the finger went down on a doll bone
   static inline InputController* api = nullptr;
 };
 

@@ -279,9 +279,9 @@ TEST_F(InputControllerTest, TapsOnDollsOpenTheBarOnlyWhileAlive) {
   }
 }
 
-// A bone is not pulled while the finger rests or creeps; the first frame with more than
-// 5 pixels of movement starts the drag.
-TEST_F(InputControllerTest, ABoneDragStartsAfterMoreThanFivePixels) {
+// A bone is not pulled while the finger rests or stays within 5 pixels of where it took the
+// bone; the first frame beyond that starts the drag, however slowly the finger got there.
+TEST_F(InputControllerTest, ABoneDragStartsOnceTheFingerIsMoreThanFivePixelsAway) {
   Doll(Vector3(-1, 1.5f, 2));
   Vector2 p = ScreenOf(Vector3(-1, 1.5f, 1.8f));
   Touch(TouchPhase::Began, p);
@@ -291,16 +291,16 @@ TEST_F(InputControllerTest, ABoneDragStartsAfterMoreThanFivePixels) {
   const Vector3 start = anchor->draggingMousePos;
   Frames(10);
   for (int i = 0; i < 5; ++i) {
-    p.x += 5;
+    p.x += 1;
     Touch(TouchPhase::Moved, p);
     Frames(1);
   }
-  EXPECT_EQ(anchor->draggingMousePos, start) << "5 pixels a frame is not enough";
+  EXPECT_EQ(anchor->draggingMousePos, start) << "5 pixels away is not enough";
   EXPECT_FALSE(input->lineJointDragger->gameObject()->activeSelf());
-  p.x += 6;
+  p.x += 1;
   Touch(TouchPhase::Moved, p);
   Frames(1);
-  EXPECT_NE(anchor->draggingMousePos, start);
+  EXPECT_NE(anchor->draggingMousePos, start) << "a creeping finger starts the drag too";
   EXPECT_TRUE(input->lineJointDragger->gameObject()->activeSelf());
 }
 
