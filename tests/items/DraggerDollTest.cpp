@@ -13,6 +13,7 @@
 #include "engine/physics/SpringJoint.h"
 #include "engine/ragdoll/HumanBones.h"
 #include "engine/ragdoll/RagdollAnimator.h"
+#include "ragdoll/RagdollFixture.h"
 #include "items/DraggerDoll.h"
 #include "items/ItemProperty.h"
 #include "ragdoll/ActionDragDoll.h"
@@ -44,23 +45,14 @@ struct Doll {
   }
 };
 
-class DraggerDollTest : public ::testing::Test {
+class DraggerDollTest : public RagdollTests::RagdollTest {
  protected:
   void SetUp() override {
-    World::Get().Reset();
-    Physics::ResetSettings();
+    RagdollTest::SetUp();
     Time::Reset();
     Time::timeScale = 1.5f;
     DraggerDoll::lstDragger.clear();
-    floor = GameObject::Create("Floor");
-    floor->SetLayer(6);
-    floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-  }
-  void TearDown() override {
-    Time::timeScale = 1.0f;
-    World::Get().Reset();
-    Physics::ResetSettings();
+    floor = World::Get().activeScene().Find("Floor");
   }
 
   static void Frames(int n) {
