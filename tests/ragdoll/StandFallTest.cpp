@@ -176,3 +176,36 @@ TEST_F(RagdollTest, FullStrengthStaysStable) {
 }
 
 }  // namespace RagdollTests
+
+namespace RagdollTests {
+
+// The walking root stands on what stays put: a loose piece hanging between the legs is not
+// ground, and when the ground it stood on goes, the doll comes down to the floor below.
+TEST_F(RagdollTest, TheWalkingRootStandsOnlyOnGroundThatStaysPut) {
+  GameObject* platform = GameObject::Create("Platform");
+  platform->SetLayer(6);
+  platform->transform().SetPosition(Vector3(0, 1.75f, 0));
+  platform->AddComponent<BoxCollider>()->SetSize(Vector3(3, 0.5f, 3));
+  RagdollAnimator* r = SpawnDoll(Vector3(0, 2, 0));
+  ASSERT_NE(r, nullptr);
+  Run(1.5f);
+  ASSERT_NEAR(r->walkingRoot()->position().y, 2.0f, 0.02f) << "on the platform";
+
+  World::Destroy(platform);
+  Run(2.5f);
+  EXPECT_NEAR(r->walkingRoot()->position().y, 0.0f, 0.02f) << "down on the floor";
+  const float standing = PelvisHeight(r);
+
+  // A chunk floating between the knees, as debris flying past would.
+  GameObject* chunk = GameObject::Create("Chunk");
+  chunk->transform().SetPosition(r->walkingRoot()->position() + Vector3(0, 0.45f, 0));
+  chunk->AddComponent<BoxCollider>()->SetSize(Vector3(0.04f));
+  auto* body = chunk->AddComponent<RigidBody>();
+  body->SetMass(0.05f);
+  body->SetUseGravity(false);
+  Run(1.0f);
+  EXPECT_NEAR(r->walkingRoot()->position().y, 0.0f, 0.02f);
+  EXPECT_NEAR(PelvisHeight(r), standing, 0.05f);
+}
+
+}  // namespace RagdollTests

@@ -22,6 +22,9 @@ namespace Engine {
 
 namespace {
 
+// How far below the walking root its ground is looked for.
+constexpr float kGroundSearch = 50.0f;
+
 // Joint spring (and hip pin spring, for turning) to stiffness per unit of inertia: the
 // standing spring of 7000 at full power gives a natural frequency near 17 rad/s.
 constexpr float kSpringToStiffness = 0.04f;
@@ -460,17 +463,44 @@ void RagdollAnimator::StepFades(float dt) {
   }
 }
 
+bool RagdollAnimator::FindGround(Vector3 from, float reach, uint32_t mask, float& y) {
+  RaycastHit hit;
+  for (int tries = 0; tries < 4 && reach > 0; ++tries) {
+    if (!Physics::Raycast(from, Vec3::down, &hit, reach, mask, QueryTriggerInteraction::Ignore)) return false;
+    if (!hit.rigidbody || hit.rigidbody->isKinematic()) {
+      y = hit.point.y;
+      return true;
+    }
+    const float skip = hit.distance + 0.01f;
+    from.y -= skip;
+    reach -= skip;
+  }
+  return false;
+}
+
 void RagdollAnimator::StepRoot(float dt) {
   RigidBody* root = root_.Get();
   if (!root) return;
   Vector3 p = root->transform().position();
   Vector3 v = root->velocity();
-  RaycastHit hit;
-  if (Physics::Raycast(p + Vector3(0, 1.0f, 0), Vec3::down, &hit, 2.5f, groundMask & ~(1u << RagdollLayer),
-                       QueryTriggerInteraction::Ignore) &&
-      std::abs(hit.point.y - p.y) > 1e-4f) {
-    p.y = hit.point.y;
+  // The ground is the first surface below that does not move on its own: loose debris and
+  // thrown props pass under the root (snapping onto a chunk flying past lifted the whole doll
+  // into the air, and it stayed there). A root whose ground is out of reach falls to the next
+  // ground below, as a body would, rather than hanging in the air.
+  const uint32_t mask = groundMask & ~(1u << RagdollLayer);
+  float ground = 0;
+  if (FindGround(p + Vector3(0, 1.0f, 0), 2.5f, mask, ground)) {
+    rootFallSpeed_ = 0;
+    if (std::abs(ground - p.y) > 1e-4f) {
+      p.y = ground;
+      root->SetPosition(p);
+    }
+  } else if (FindGround(p, kGroundSearch, mask, ground)) {
+    rootFallSpeed_ += std::abs(Physics::gravity().y) * dt;
+    p.y = std::max(ground, p.y - rootFallSpeed_ * dt);
     root->SetPosition(p);
+  } else {
+    rootFallSpeed_ = 0;
   }
   if (v.y != 0) {
     v.y = 0;

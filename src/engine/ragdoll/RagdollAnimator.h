@@ -164,6 +164,8 @@ class RagdollAnimator : public Component {
   const RagdollBone* FindFoot(bool left) const;
   void StepFades(float dt);
   void StepRoot(float dt);
+  // Height of the first surface below `from`, within `reach`, that is not a loose body.
+  static bool FindGround(Vector3 from, float reach, uint32_t mask, float& y);
   void StepPose(float dt);
   void ScaleStride();
   void StepFeet(float dt);
@@ -217,6 +219,7 @@ class RagdollAnimator : public Component {
   Ref<GameObject> receiverTarget_;
   RagdollEventReceiver* receiver_ = nullptr;
   float getUpPull_ = 0;
+  float rootFallSpeed_ = 0;  // m/s the walking root falls at while its ground is out of reach
   float strideScale_ = 1;        // the walk's leg and arm swing, eased toward the speed's
   float strideTarget_ = 1;
   // One walking foot: planted where it came down, or swinging to its next step.
