@@ -72,9 +72,9 @@ Engine::Routine ActionDragDoll::InitAction() {
   const auto& bones = r->allBones();
   for (const Engine::RagdollBone* b : r->chain()) addHandle(static_cast<int>(b - bones.data()));
 
-  // Templates whose animator set-up has no feet hand them over here, so the feet follow the
-  // walk and can be grabbed like any other bone.
-  // Feet the animator already drives are not in its chain; they get their handle here.
+  // Feet are not in the animator's chain. Those it already drives get their handle here;
+  // templates whose animator set-up has none hand theirs over, so the feet follow the walk
+  // and can be grabbed like any other bone.
   for (bool left : {true, false}) {
     const Engine::RagdollBone* existing = left ? r->leftFoot() : r->rightFoot();
     if (existing) {
