@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/data/DataSandBox.h"
+#include "catalogue/DataSandBox.h"
 #include "engine/TempAssets.h"
 
 using namespace Orvik::Data::SO;

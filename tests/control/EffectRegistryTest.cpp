@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "control/DelayDestroy.h"
-#include "control/EffectID.h"
-#include "control/GameEffectController.h"
+#include "common/DelayDestroy.h"
+#include "common/EffectID.h"
+#include "common/GameEffectController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"

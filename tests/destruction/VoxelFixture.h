@@ -15,7 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshFilter.h"
 #include "vox/VoxWriter.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelTests {
 

@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace DollTests {
 

@@ -14,7 +14,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ragdoll/HumanBones.h"
 #include "engine/ragdoll/RagdollAnimator.h"
-#include "items/DraggerDoll.h"
+#include "ragdoll/DraggerDoll.h"
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"

@@ -17,11 +17,11 @@
 #include "engine/physics/Physics.h"
 #include "engine/ragdoll/HumanBones.h"
 #include "engine/ragdoll/RagdollAnimator.h"
-#include "items/DraggerDoll.h"
+#include "ragdoll/DraggerDoll.h"
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace {
 

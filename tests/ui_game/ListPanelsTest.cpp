@@ -58,7 +58,7 @@ TEST_F(ListPanelFixture, OnlyTheMainPanelSelectsTheFirstEntryOfAnOpenedCategory)
   Press("Category_tools");
   ASSERT_NE(gc->itemSelected.Get(), nullptr);
   EXPECT_EQ(gc->itemSelected->data->id, "crate") << "the first entry by order";
-  EXPECT_EQ(gc->itemSelected->groupItemController.Get(), main);
+  EXPECT_EQ(dynamic_cast<ItemSlotUI&>(*gc->itemSelected).groupItemController.Get(), main);
 
   gc->SetItemSelected(nullptr);
   // A tap on a control raises the interface-tap flag for a moment, so the scene ignores it.
@@ -190,7 +190,7 @@ TEST_F(ListPanelFixture, TheDepthSliderMovesTheCreationPlaneDuringADragAndAfter)
   Frames(2);
   TouchInput::Get().ScriptTouch(0, TouchPhase::Moved, kFloorB);
   Frames(2);
-  ItemSlotUI* slot = gc->itemSelected.Get();
+  auto* slot = dynamic_cast<ItemSlotUI*>(gc->itemSelected.Get());
   ASSERT_NE(slot, nullptr);
   ASSERT_TRUE(slot->itemDragDrop);
   GameObject* preview = slot->itemDragDrop.Get();

@@ -4,7 +4,7 @@
 #include "destruction/CollapseBuilder.h"
 #include "destruction/VoxelBody.h"
 #include "engine/core/Log.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelDestruction {
 

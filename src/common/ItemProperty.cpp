@@ -1,4 +1,4 @@
-#include "items/ItemProperty.h"
+#include "common/ItemProperty.h"
 
 namespace Orvik::Data {
 

@@ -1,4 +1,4 @@
-#include "items/DragAction.h"
+#include "common/DragAction.h"
 
 #include <algorithm>
 

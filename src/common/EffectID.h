@@ -1,5 +1,5 @@
 #pragma once
-#include "control/ID_Effect.h"
+#include "common/ID_Effect.h"
 #include "engine/core/Fields.h"
 
 namespace Orvik::Helper {

@@ -1,7 +1,6 @@
-#include "items/DraggerDoll.h"
+#include "ragdoll/DraggerDoll.h"
 
-#include "control/CameraController.h"
-#include "control/GameController.h"
+#include "common/SandboxScene.h"
 #include "engine/core/World.h"
 #include "engine/ragdoll/RagdollAnimator.h"
 #include "engine/render/Camera.h"
@@ -33,14 +32,9 @@ constexpr float kBlendFadeSeconds = 0.125f;
 // once instead of floating off the joint's last pull.
 constexpr float kReleaseImpactSeconds = 0.03f;
 
-Engine::Camera* SceneCamera() {
-  if (auto* cc = Orvik::Controller::CameraController::Get()) return cc->GetCamera();
-  return Engine::Camera::main();
-}
-
 // The world point under the screen point at the camera depth of `depthOf`.
 Vector3 ScreenPointAtDepthOf(const Vector3& posTouch, const Vector3& depthOf) {
-  Engine::Camera* cam = SceneCamera();
+  Engine::Camera* cam = Orvik::Utils::SandboxScene::Camera();
   if (!cam) return depthOf;
   return cam->ScreenToWorldPoint(posTouch.x, posTouch.y, cam->WorldToScreenPoint(depthOf).z);
 }
@@ -100,7 +94,7 @@ Orvik::Controller::RagdollController* DraggerDoll::GetRagdoll() const {
 // ---- the drag
 
 void DraggerDoll::OnBeginDrag(const Engine::RaycastHit& hit, const Vector3& posTouch) {
-  if (auto* gc = Orvik::Controller::GameController::Get()) gc->SetItemSelected(nullptr);
+  Orvik::Utils::SandboxScene::ClearSelection();
   if (!wasDragging) StartDrag(hit, posTouch);
 }
 

@@ -1,4 +1,4 @@
-#include "control/data/DataSandBox.h"
+#include "catalogue/DataSandBox.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "control/EffectID.h"
+#include "common/EffectID.h"
 
 namespace Orvik::Helper {
 ORVIK_REGISTER_COMPONENT(EffectID)

@@ -1,12 +1,12 @@
 // VoxelObject: dripping, status tinting and the timed deletion of debris.
-#include "control/DelayDestroy.h"
+#include "common/DelayDestroy.h"
 #include "destruction/VoxelFragment.h"
 #include "destruction/VoxelGridQuery.h"
 #include "engine/core/Random.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelDestruction {
 

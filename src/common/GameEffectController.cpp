@@ -1,6 +1,6 @@
-#include "control/GameEffectController.h"
+#include "common/GameEffectController.h"
 
-#include "control/EffectID.h"
+#include "common/EffectID.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Tween.h"

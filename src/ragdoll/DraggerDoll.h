@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "items/DragAction.h"
-#include "items/ItemProperty.h"
+#include "common/DragAction.h"
+#include "common/ItemProperty.h"
 
 namespace Engine {
 class RagdollAnimator;

@@ -14,7 +14,7 @@
 #include "vox/VoxExceptions.h"
 #include "vox/VoxReader.h"
 #include "voxel/VoxToVoxelData.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelDestruction {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/data/ItemDataSO.h"
+#include "catalogue/ItemDataSO.h"
 
 namespace Orvik::Data::SO {
 

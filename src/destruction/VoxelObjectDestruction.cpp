@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "control/DelayDestroy.h"
+#include "common/DelayDestroy.h"
 #include "destruction/DebrisContainer.h"
 #include "destruction/FragmentBuilder.h"
 #include "destruction/SoundManager.h"
@@ -23,7 +23,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelDestruction {
 

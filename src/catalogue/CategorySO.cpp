@@ -1,4 +1,4 @@
-#include "control/data/CategorySO.h"
+#include "catalogue/CategorySO.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "control/data/CatalogueTypes.h"
-#include "control/data/IdData.h"
+#include "catalogue/CatalogueTypes.h"
+#include "catalogue/IdData.h"
 #include "engine/core/Math.h"
 
 namespace Orvik::Data::SO {

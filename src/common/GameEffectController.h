@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/ID_Effect.h"
+#include "common/ID_Effect.h"
 #include "engine/core/Fields.h"
 
 namespace Orvik::Controller {

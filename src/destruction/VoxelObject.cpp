@@ -1,4 +1,4 @@
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "control/DelayDestroy.h"
+#include "common/DelayDestroy.h"
 
 #include <algorithm>
 

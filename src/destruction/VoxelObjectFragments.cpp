@@ -1,5 +1,5 @@
 // VoxelObject: loading and cutting the pre-cut fragments.
-#include "control/DelayDestroy.h"
+#include "common/DelayDestroy.h"
 #include "destruction/FragmentCutter.h"
 #include "destruction/FragmentFile.h"
 #include "destruction/VoxelBody.h"
@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/RigidBody.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelDestruction {
 

@@ -1,4 +1,4 @@
-#include "control/data/ItemDataSO.h"
+#include "catalogue/ItemDataSO.h"
 
 namespace Orvik::Data::SO {
 

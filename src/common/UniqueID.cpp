@@ -1,4 +1,4 @@
-#include "control/UniqueID.h"
+#include "common/UniqueID.h"
 
 #include <cstring>
 
