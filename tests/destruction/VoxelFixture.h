@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "destruction/CollapseBuilder.h"
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Templates.h"

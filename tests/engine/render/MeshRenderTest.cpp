@@ -2,7 +2,7 @@
 
 #include "app/ScenarioSteps.h"
 #include "engine/core/Log.h"
-#include "render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 
 namespace RenderTest {
 

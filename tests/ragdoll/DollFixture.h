@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ragdoll/RagdollFixture.h"
+#include "engine/ragdoll/RagdollFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"

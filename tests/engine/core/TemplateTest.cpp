@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"

@@ -13,7 +13,7 @@
 #include "engine/physics/SpringJoint.h"
 #include "engine/ragdoll/HumanBones.h"
 #include "engine/ragdoll/RagdollAnimator.h"
-#include "ragdoll/RagdollFixture.h"
+#include "engine/ragdoll/RagdollFixture.h"
 #include "ragdoll/DraggerDoll.h"
 #include "common/ItemProperty.h"
 #include "ragdoll/ActionDragDoll.h"

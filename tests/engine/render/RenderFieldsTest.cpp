@@ -3,7 +3,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SceneLighting.h"
-#include "render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 
 namespace RenderTest {
 

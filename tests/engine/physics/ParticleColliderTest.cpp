@@ -1,4 +1,4 @@
-#include "physics/PhysicsFixture.h"
+#include "engine/physics/PhysicsFixture.h"
 
 #include "engine/render/ParticleSystem.h"
 

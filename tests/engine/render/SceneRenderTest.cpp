@@ -1,4 +1,4 @@
-#include "render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 
 namespace RenderTest {
 

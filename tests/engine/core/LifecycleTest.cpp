@@ -2,7 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/Recorder.h"
+#include "engine/core/Recorder.h"
 
 using Engine::GameObject;
 using Engine::World;

@@ -1,6 +1,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/PostEffectsVolume.h"
-#include "render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 
 namespace RenderTest {
 

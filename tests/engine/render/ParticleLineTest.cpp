@@ -1,6 +1,6 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 
 namespace RenderTest {
 

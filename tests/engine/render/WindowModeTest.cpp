@@ -4,7 +4,7 @@
 #include "app/AppModule.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
-#include "render/RenderFixture.h"
+#include "engine/render/RenderFixture.h"
 
 namespace RenderTest {
 

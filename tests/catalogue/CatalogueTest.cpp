@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/DataSandBox.h"
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 
 using namespace Orvik::Data::SO;
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "audio/AudioTestSupport.h"
+#include "engine/audio/AudioTestSupport.h"
 #include "audio/AutoPlaySound.h"
 #include "audio/GameAudio.h"
 #include "common/GameUtils.h"
