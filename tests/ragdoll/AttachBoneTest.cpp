@@ -141,4 +141,18 @@ TEST_F(AttachBoneTest, AnAttachmentWithoutADollIdIsLoggedAndFindsNoBone) {
   EXPECT_TRUE(attach->unique_id_target.empty());
 }
 
+// The posture component does not adopt a listed attachment that names no posture component.
+TEST_F(AttachBoneTest, AListedAttachmentWithoutItsPostureIsLoggedAndLeftWithoutId) {
+  LogCapture log;
+  Doll d = Spawn([](RagdollAttachBone& a) {
+    if (a.gameObject()->parent()->name() == "Head") a.actionDragDoll = nullptr;
+  });
+  Run(0.1f);
+  RagdollAttachBone* head = d.Attach(HumanBone::Head);
+  EXPECT_EQ(log.Count("error attach with empty id"), 1);
+  EXPECT_TRUE(head->unique_id_target.empty());
+  EXPECT_EQ(head->actionDragDoll.Get(), nullptr);
+  EXPECT_FALSE(d.Attach(HumanBone::Chest)->unique_id_target.empty()) << "the others get their ids";
+}
+
 }  // namespace DollTests
