@@ -1,5 +1,6 @@
 // VoxelObject: dripping, status tinting and the timed deletion of debris.
 #include "common/DelayDestroy.h"
+#include "destruction/DebrisContainer.h"
 #include "destruction/VoxelFragment.h"
 #include "destruction/VoxelGridQuery.h"
 #include "engine/core/Random.h"
@@ -64,7 +65,7 @@ Engine::Routine VoxelObject::CreateDestructionDrippingFragment(int count, Engine
       }
       if (auto* rb = best->GetComponent<Engine::RigidBody>()) rb->SetUseGravity(false);
       best->SetActive(true);
-      if (!materialFx) best->SetParent(nullptr, true);
+      if (!materialFx) best->SetParent(DebrisContainer::Get(), true);
       AddAutoDestroy(best, materialFx, 0.1f);
       best->SetTag(destructionGS->tag_name_frament);
       if (destructionGS->set_layer_fragment != 1) best->SetLayer(destructionGS->set_layer_fragment);
