@@ -42,7 +42,8 @@ bool FragmentCutter::Cut(const VoxelData& grid, float rMin, float rMax, std::vec
     seed = VoxelGridQuery::GetNext(copy);
     ++loops;
   }
-  if (loops >= cells && seed != -1) {
+  // As many passes as cells counts as a run-away cut, even when the last pass emptied the grid.
+  if (loops >= cells) {
     out.clear();
     return false;
   }
