@@ -66,7 +66,8 @@ Engine::Routine VoxelObject::LoadAsset(std::string assetPath, std::function<void
   try {
     file = VoxReader::Read(std::span<const uint8_t>(bytes->data(), bytes->size()));
   } catch (const std::exception& e) {
-    Engine::Log::Error(std::string("Error loading web request: ") + "parse failed, " + e.what());
+    // The request worked; it is the file that is bad, told as a file read at start-up is.
+    Engine::Log::Error(fmt::format("Voxel object '{}': {}", gameObject()->name(), e.what()));
     co_return;
   }
   if (callback) callback(file);
