@@ -1,6 +1,12 @@
 #include "ui/ButtonUI.h"
 
+#include "control/InputController.h"
+
 namespace Orvik::UI {
+
+void ButtonUI::SetInterfaceTap(bool value) {
+  if (auto* input = Orvik::Controller::InputController::Get()) input->SetClickUI(value);
+}
 
 void ButtonUI::Awake() {
   // Subscribed before anything the template or other components add, so the flag is up
