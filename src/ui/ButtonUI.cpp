@@ -14,7 +14,11 @@ void ButtonUI::Awake() {
   token_ = onClick.Subscribe([this] { OnPointerClick(); });
 }
 
-void ButtonUI::OnDestroy() { onClick.Unsubscribe(token_); }
+void ButtonUI::OnDestroy() {
+  onClick.Unsubscribe(token_);
+  // Its delayed reset dies with it; the flag must not outlive the tap that raised it.
+  if (IsInvoking("OnDelayClickUI")) SetInterfaceTap(false);
+}
 
 void ButtonUI::OnPointerClick() { SetClickUI(); }
 

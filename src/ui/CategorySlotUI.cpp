@@ -18,6 +18,7 @@ Engine::UiToggle* CategorySlotUI::FindToggle() {
 
 void CategorySlotUI::OnDestroy() {
   if (btnClick && token_) btnClick->onValueChanged.Unsubscribe(token_);
+  if (IsInvoking("OnDelayClickUi")) SetClickUI(false);
 }
 
 void CategorySlotUI::SetData(std::shared_ptr<Orvik::Data::SO::CategorySO> category) {

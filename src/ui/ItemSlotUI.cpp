@@ -75,6 +75,7 @@ void ItemSlotUI::Start() {
 
 void ItemSlotUI::OnDestroy() {
   if (toggle && toggleToken_) toggle->onValueChanged.Unsubscribe(toggleToken_);
+  if (IsInvoking("OnDelayClickUi")) SetClickUI(false);
   if (area_) {
     area_->onPointerDown.Unsubscribe(downToken_);
     area_->onDrag.Unsubscribe(dragToken_);

@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "ListPanelFixture.h"
+#include "ui/ButtonUI.h"
 #include "ui/ItemSlotDragDrop.h"
 
 namespace ListPanelsTest {
@@ -109,6 +110,19 @@ TEST_F(ListPanelFixture, TheShowGroupTabTogglesBetweenHiddenAndTheCategoryStrip)
   Press("Category_tools");
   Frames(20);
   EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, main->posShowAll.x, 0.5f);
+}
+
+// The flag goes down 0.1 s after a tap even when the control that raised it is gone by then.
+TEST_F(ListPanelFixture, TheInterfaceTapFlagDoesNotOutliveItsControl) {
+  InputController* input = InputController::Get();
+  ASSERT_NE(input, nullptr);
+  auto* button = GameObject::Create("Button")->AddComponent<Orvik::UI::ButtonUI>();
+  Frames(1);
+  button->onClick.Invoke();
+  EXPECT_TRUE(input->IsClickUI());
+  World::Destroy(button->gameObject());
+  Frames(10);
+  EXPECT_FALSE(input->IsClickUI());
 }
 
 // Only a tab turning on acts: pressing the lit tab again leaves it lit and changes nothing.
