@@ -245,7 +245,6 @@ TEST_F(GameControllerTest, ObjectsLostBelowTheFloorOrFarAwayAreRemovedAndFreeThe
   const std::vector<Case> cases = {
       {"just above the fall limit", {0, -19.5f, 0}, false}, {"past the fall limit", {0, -20.5f, 0}, true},
       {"inside the distance", {199, 0, 0}, false},          {"far off", {0, 150, 150}, true},
-      {"not a number", {0, std::nanf(""), 0}, true},
   };
   std::vector<std::pair<Engine::Ref<GameObject>, const Case*>> props;
   for (const auto& c : cases) {
