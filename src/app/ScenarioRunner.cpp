@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/jobs/JobSystem.h"
+#include "engine/render/RenderSystem.h"
 
 namespace Orvik::App {
 
@@ -185,6 +186,8 @@ int ScenarioRunner::Execute(const Options& options) {
     Log::RemoveSink(sink);
     return 1;
   }
+  Engine::RenderSystem* renderer = Engine::RenderSystem::Get();
+  if (renderer) renderer->SetDrawOnlyShotFrames(config_.headless && !options.drawEveryFrame);
   Engine::Time::timeScale = 1.5f;  // the game's own pace
   if (!scene_.empty()) Engine::SceneManager::LoadScene(scene_);
 
@@ -238,6 +241,7 @@ int ScenarioRunner::Execute(const Options& options) {
   summary["size"] = {config_.width, config_.height};
   summary["seed"] = config_.seed;
   summary["frames"] = frames;
+  summary["framesDrawn"] = renderer ? renderer->framesDrawn() : 0;
   summary["gameTime"] = Engine::Time::time();
   summary["realTime"] = wall;
   summary["simulatedRealTime"] = Engine::Time::unscaledTime();

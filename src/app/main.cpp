@@ -16,8 +16,9 @@ namespace {
 
 void Usage() {
   std::fputs(
-      "usage: orvik [--headless --scenario FILE --out DIR] [--size WxH] [--seed N]\n"
+      "usage: orvik [--headless --scenario FILE --out DIR [--shots-only]] [--size WxH] [--seed N]\n"
       "  --headless        run without a window (needs --scenario)\n"
+      "  --shots-only      headless: draw only the frames screenshots take (much quicker)\n"
       "  --scenario FILE   drive the game from a scenario file\n"
       "  --out DIR         where a scenario writes summary.json, log.txt, screenshots\n"
       "  --size WxH        screen size in pixels\n"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     };
     if (a == "--headless") {
       opt.headless = true;
+    } else if (a == "--shots-only") {
+      opt.drawEveryFrame = false;
     } else if (a == "--scenario") {
       auto v = value();
       if (!v) return Usage(), 2;
