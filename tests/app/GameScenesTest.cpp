@@ -39,6 +39,7 @@ TEST(GameScenesTest, SelectingAnEntryAndTappingTheFloorPlacesItOnTheCreationPlan
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::string(ORVIK_TEST_DATA) + "/scenarios/select_and_tap.json";
   o.outDir = TestSupport::TempPath("orvik-select-and-tap");
+  o.drawEveryFrame = false;  // only the shots are looked at
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   nlohmann::json dump = nlohmann::json::parse(std::ifstream(o.outDir / "state.json"));
   int placed = 0;
