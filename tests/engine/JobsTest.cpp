@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -193,6 +194,14 @@ TEST_F(JobsTest, WorkersRunAsBatchThreadsAndTheMainThreadDoesNot) {
     EXPECT_EQ(ordinary.load(), 0) << workers << " workers";
   }
   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+
+// Before anything sets a count: one worker per core this process may run on, less one for the
+// main thread, but never none (a 1-core phone, or a run pinned to one core).
+TEST(JobsDefault, OneWorkerLessThanTheUsableCoresAndAtLeastOne) {
+  cpu_set_t usable;
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  EXPECT_EQ(JobSystem::Get().WorkerCount(), std::max(1, CPU_COUNT(&usable) - 1));
 }
 
 // Scripted runs poll jobs; in frame-exact mode the first poll already sees the job done, however
