@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 #include "engine/core/Templates.h"
 
 #include "app/ScenarioRunner.h"

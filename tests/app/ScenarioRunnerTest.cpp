@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ScenarioRunner.h"
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
 

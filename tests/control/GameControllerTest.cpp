@@ -3,7 +3,7 @@
 #include "common/KeyLocal.h"
 #include "control/CameraController.h"
 #include "control/GameController.h"
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 #include "common/GameUtils.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
