@@ -23,7 +23,7 @@ class JobSystem {
   // count: on a 2-core machine 8 workers are 8 threads. A count below 1, or one the thread pool
   // cannot grant, is refused with an error logged; the previous setting then stays and the call
   // returns false. Jobs already scheduled keep the arena they were scheduled in.
-  // Default: one less than the hardware threads, at least 1.
+  // Default: one less than the cores this process may run on, at least 1.
   bool SetWorkerCount(int count);
   // The workers jobs really get now: the set count, or less if something else in the process
   // has since capped the thread pool lower.

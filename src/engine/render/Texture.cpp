@@ -1,11 +1,10 @@
 #include "engine/render/Texture.h"
 
-#include "engine/render/Shader.h"
-
 #include <stb_image.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Assets.h"
+#include "engine/render/Shader.h"
 
 namespace Engine {
 
