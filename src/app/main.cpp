@@ -15,8 +15,9 @@ namespace {
 
 void Usage() {
   std::fputs(
-      "usage: orvik [--headless --scenario FILE --out DIR] [--size WxH] [--seed N] [--duration S]\n"
+      "usage: orvik [--headless --scenario FILE --out DIR [--shots-only]] [--size WxH] [--seed N] [--duration S]\n"
       "  --headless        run without a window (needs --scenario)\n"
+      "  --shots-only      headless: draw only the frames screenshots take (much quicker)\n"
       "  --scenario FILE   drive the game from a scenario file\n"
       "  --out DIR         where a scenario writes summary.json, log.txt, screenshots\n"
       "  --size WxH        screen size in pixels, 16 to 8192 a side (the renderer may allow less)\n"

@@ -17,6 +17,7 @@ TEST(SoakScenarioTest, EveryClearBringsTheSandboxBackAndNothingEscapes) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::filesystem::path(ORVIK_TEST_DATA) / "scenarios" / "soak_short.json";
   o.outDir = TestSupport::TempPath("orvik-soak-short");
+  o.drawEveryFrame = false;  // nothing looks at the frames
   std::filesystem::remove_all(o.outDir);
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   const auto summary = nlohmann::json::parse(std::ifstream(o.outDir / "summary.json"));
