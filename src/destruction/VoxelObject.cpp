@@ -11,7 +11,6 @@
 #include "destruction/VoxelGridQuery.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/jobs/JobSystem.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "voxel/MeshBuilder.h"
@@ -137,6 +136,7 @@ Engine::Routine VoxelObject::CreateVoxelMeshRoutine(Engine::Ref<Engine::MeshFilt
   // The builder is started on a worker: culling a 32^3 grid takes about as long as the rest of
   // a hit. It reads the live grid, not a copy (copying 600 KB per hit cost more than the wait
   // it saves); the grid lets nothing change it until that read is done.
+  //
   // A builder left by a rebuild still running is dropped here, so its start must be over.
   grid.WaitForReaders();
   builder = BuilderFor(generationType, forceSafe);
