@@ -67,6 +67,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       const auto seed = v ? ParseSeed(*v) : std::nullopt;
       if (!seed) c.error = "--seed expects a whole number from 0 to 4294967295";
       else c.options.seed = *seed;
+    } else if (a == "--duration") {
+      auto v = value();
+      const auto seconds = v ? ParseWhole<int>(*v) : std::nullopt;
+      if (!seconds || *seconds < 1 || *seconds > 3600) c.error = "--duration expects whole game seconds from 1 to 3600";
+      else c.options.duration = *seconds;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
     } else {

@@ -110,7 +110,7 @@ std::optional<std::string> CheckFloats(const json& v, const std::string& key) {
 std::optional<std::string> ScenarioRunner::Load(const json& s) {
   if (!s.is_object()) return "a scenario must be a JSON object";
   for (auto& [key, value] : s.items()) {
-    static const char* known[] = {"scene", "size", "seed", "duration", "steps", "description"};
+    static const char* known[] = {"scene", "size", "seed", "duration", "repeat", "steps", "description"};
     if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
       return "unknown key \"" + key + "\"";
   }
@@ -136,6 +136,14 @@ std::optional<std::string> ScenarioRunner::Load(const json& s) {
     if (!s["duration"].is_number() || !(s["duration"].get<double>() > 0) || s["duration"].get<double>() > kMaxSeconds)
       return "\"duration\" must be a number of game seconds above 0 (at most 3600)";
     duration_ = s["duration"].get<double>();
+  }
+  repeatEvery_.reset();
+  if (s.contains("repeat")) {
+    const json& r = s["repeat"];
+    if (!r.is_object() || r.size() != 1 || !r.contains("every") || !r["every"].is_number() ||
+        !(r["every"].get<double>() > 0) || r["every"].get<double>() > kMaxSeconds)
+      return "\"repeat\" must be {\"every\": game seconds above 0 (at most 3600)}";
+    repeatEvery_ = r["every"].get<double>();
   }
   steps_.clear();
   if (s.contains("steps")) {
@@ -163,6 +171,8 @@ std::optional<std::string> ScenarioRunner::Load(const json& s) {
       if (kind->validate) {
         if (auto err = kind->validate(st)) return where + " (\"" + kinds[0] + "\"): " + *err;
       }
+      if (repeatEvery_ && st["at"].get<double>() >= *repeatEvery_)
+        return where + ": \"at\" must be below the repeat's \"every\"";
       steps_.push_back({st["at"].get<double>(), kinds[0], st, static_cast<int>(i)});
     }
   }
@@ -244,6 +254,16 @@ int ScenarioRunner::Execute(const Options& options) {
   if (options.width) config_.width = *options.width;
   if (options.height) config_.height = *options.height;
   if (options.seed) config_.seed = *options.seed;
+  if (options.duration) duration_ = *options.duration;
+  if (repeatEvery_) {
+    const size_t once = steps_.size();
+    for (double offset = *repeatEvery_; offset < duration_ - 1e-9; offset += *repeatEvery_)
+      for (size_t i = 0; i < once; ++i) {
+        Step again = steps_[i];
+        again.at += offset;
+        steps_.push_back(std::move(again));
+      }
+  }
   config_.headless = options.headless;
   outPath_ = options.outDir.empty() ? std::filesystem::path("out") : options.outDir;
   config_.outDir = outPath_.string();
@@ -330,6 +350,7 @@ int ScenarioRunner::Execute(const Options& options) {
                         {"physics", StatsJson(Summarise(physicsMs))},
                         {"render", StatsJson(Summarise(renderMs))}};
   summary["objects"] = world.objectCount();
+  if (!records_.empty()) summary["records"] = records_;
   summary["log"] = {{"debug", counts[0]}, {"info", counts[1]}, {"warning", counts[2]}, {"error", counts[3]}};
   std::ofstream(outPath_ / kSummaryFile) << summary.dump(2) << '\n';
 

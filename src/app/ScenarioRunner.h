@@ -28,6 +28,8 @@ namespace Orvik::App {
 //   allocate that much (logged; the summary gives the size drawn).
 // - Output names ("dump", "screenshot") are bare file names in the output folder: no
 //   folders, no control characters, and not the run's own log.txt, summary.json or data.
+// - Repeating: "repeat": {"every": S} runs the steps again every S game seconds until the
+//   duration ends (every step's "at" must then be below S); `--duration` sets how long.
 // A scenario that breaks any of these is refused before the run (status 2, the message names
 // the step and what is wrong).
 class ScenarioRunner {
@@ -37,6 +39,9 @@ class ScenarioRunner {
     std::filesystem::path outDir;
     std::optional<int> width, height;
     std::optional<uint32_t> seed;
+    // Game seconds to run instead of the scenario's own "duration" (a repeating soak runs as
+    // long as it is asked to).
+    std::optional<double> duration;
     bool headless = true;
   };
 
@@ -57,6 +62,8 @@ class ScenarioRunner {
   static std::optional<std::string> CheckOutputName(const nlohmann::json& value);
 
   double duration() const { return duration_; }
+  // Adds an entry to the summary's "records" list (the record step's measurements).
+  void AddRecord(nlohmann::json record) { records_.push_back(std::move(record)); }
   const std::string& sceneName() const { return scene_; }
 
  private:
@@ -73,7 +80,9 @@ class ScenarioRunner {
   std::filesystem::path outPath_;
   std::string scene_;
   double duration_ = 5.0;
+  std::optional<double> repeatEvery_;
   std::vector<Step> steps_;
+  nlohmann::json records_ = nlohmann::json::array();
   std::map<std::string, Engine::Ref<Engine::GameObject>> aliases_;
 };
 

@@ -14,12 +14,13 @@ namespace {
 
 void Usage() {
   std::fputs(
-      "usage: orvik [--headless --scenario FILE --out DIR] [--size WxH] [--seed N]\n"
+      "usage: orvik [--headless --scenario FILE --out DIR] [--size WxH] [--seed N] [--duration S]\n"
       "  --headless        run without a window (needs --scenario)\n"
       "  --scenario FILE   drive the game from a scenario file\n"
       "  --out DIR         where a scenario writes summary.json, log.txt, screenshots\n"
       "  --size WxH        screen size in pixels, 16 to 8192 a side (the renderer may allow less)\n"
-      "  --seed N          random seed, 0 to 4294967295\n",
+      "  --seed N          random seed, 0 to 4294967295\n"
+      "  --duration S      run the scenario for S game seconds (1 to 3600) instead of its own\n",
       stderr);
 }
 

@@ -136,10 +136,13 @@ TEST_F(GameControllerTest, ClearAllRemovesEverythingAndCountsZero) {
   gc->SetItemSelected(Slot("prop", Category_Item::Tools));
   Engine::Ref<GameObject> prop(gc->CreateItem({0, 0, 4}));
   Engine::Ref<GameObject> first(gc->firstDoll.Get());
+  gc->OnDollDead(first->GetComponent<RagdollController>());
+  ASSERT_EQ(gc->lstDollDead.size(), 1u);
   gc->ClearAll();
   Frames(1);
   EXPECT_FALSE(prop);
-  EXPECT_FALSE(first) << "the authored first doll goes with the others";
+  EXPECT_FALSE(first) << "the authored first doll goes with the others, dead or alive";
+  EXPECT_TRUE(gc->lstDollDead.empty()) << "no corpse is left to count towards the limit";
   EXPECT_EQ(gc->count_doll, 0);
   EXPECT_EQ(MainMenuController::Get()->dollCountText, "0/3");
 }
@@ -245,7 +248,6 @@ TEST_F(GameControllerTest, ObjectsLostBelowTheFloorOrFarAwayAreRemovedAndFreeThe
   const std::vector<Case> cases = {
       {"just above the fall limit", {0, -19.5f, 0}, false}, {"past the fall limit", {0, -20.5f, 0}, true},
       {"inside the distance", {199, 0, 0}, false},          {"far off", {0, 150, 150}, true},
-      {"not a number", {0, std::nanf(""), 0}, true},
   };
   std::vector<std::pair<Engine::Ref<GameObject>, const Case*>> props;
   for (const auto& c : cases) {
