@@ -126,11 +126,14 @@ Engine::RoutineHandle VoxelObject::CreateVoxelMesh(Engine::MeshFilter* filter, b
 
 Engine::Routine VoxelObject::CreateVoxelMeshRoutine(Engine::Ref<Engine::MeshFilter> filter, bool forceSafe) {
   // Counts running rebuilds; the frame of a stopped routine is destroyed, which ends it too.
+  // A world being torn down may destroy the frame after the object, hence the checked ref.
   struct Running {
-    int& n;
-    explicit Running(int& c) : n(c) { ++n; }
-    ~Running() { --n; }
-  } running(recalculating_);
+    Engine::Ref<VoxelObject> self;
+    explicit Running(VoxelObject* v) : self(v) { ++v->recalculating_; }
+    ~Running() {
+      if (VoxelObject* v = self.Get()) --v->recalculating_;
+    }
+  } running(this);
   ++rebuildCount_;
 
   // The builder is started on a worker: culling a 32^3 grid takes about as long as the rest of
