@@ -55,10 +55,7 @@ Engine::Routine VoxelObject::CreateDestructionDrippingFragment(int count, Engine
         }
       }
       if (!best || bestD > limit) break;
-      WaitForGridRead();
-      if (auto* vf = best->GetComponent<VoxelFragment>())
-        for (int cell : vf->fragment)
-          if (cell >= 0 && static_cast<size_t>(cell) < data.Blocks.size()) data.Blocks[static_cast<size_t>(cell)].active = false;
+      if (auto* vf = best->GetComponent<VoxelFragment>()) ClearCells(vf->fragment);
       for (auto& c : best->children()) {
         if (auto* mc = c->GetComponent<Engine::MeshCollider>()) mc->SetEnabled(false);
         c->SetActive(false);
