@@ -7,14 +7,14 @@
 
 namespace VoxReader {
 
-Chunk::Chunk(std::span<const uint8_t> data, int depth) {
+Chunk::Chunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner) : owner_(owner) {
   if (data.data() == nullptr) throw ArgumentNullException("data is null!", "data");
   if (data.empty()) throw ArgumentException("data is empty!", "data");
-  FormatParser p(data, depth);
+  FormatParser p(data, depth, owner);
   type_ = ChunkTypeMapping::Resolve(p.ParseString(4));
   const int64_t contentSize = p.ParseInt32();
   const int64_t childrenSize = p.ParseInt32();
-  content_ = p.ParseBytes(contentSize);
+  content_ = p.ParseSpan(contentSize);
   children_ = p.ParseChunks(childrenSize);
   totalBytes_ = 12 + contentSize + childrenSize;
 }

@@ -4,6 +4,7 @@
 
 #include "vox/Model.h"
 #include "vox/VoxExceptions.h"
+#include "vox/VoxelChunk.h"
 
 namespace VoxReader {
 
@@ -81,23 +82,33 @@ ModelPtr ModelSequence::Next() {
         "modelId");
   }
   const glm::vec3 size = sizes_[e.modelId]->Size();
-  const auto& raw = voxels_[e.modelId]->Voxels();
-  voxelTotal_ += static_cast<int64_t>(raw.size());
+  const IVoxelChunk& chunk = *voxels_[e.modelId];
+  const auto* stored = dynamic_cast<const VoxelChunk*>(&chunk);
+  const size_t count = stored ? stored->Count() : chunk.Voxels().size();
+  voxelTotal_ += static_cast<int64_t>(count);
   if (voxelTotal_ > MaxTotalVoxels) {
     throw InvalidDataException(
         fmt::format("Can not extract models, because they would hold more than {} voxels!", MaxTotalVoxels));
   }
   const auto& colors = palette_->Colors();
+  const int colorCount = static_cast<int>(colors.size());
   auto out = std::make_shared<std::vector<Voxel>>();
-  out->reserve(raw.size());
+  out->reserve(count);
   const glm::vec3 half = size / 2.0f;
-  for (const RawVoxel& r : raw) {
-    if (r.ColorIndex < 1 || r.ColorIndex > static_cast<int>(colors.size())) {
+  auto add = [&](const glm::vec3& position, int colorIndex) {
+    if (colorIndex < 1 || colorIndex > colorCount) {
       throw ArgumentOutOfRangeException(
-          fmt::format("Voxel colour index {} of model {} is out of range (1..255).", r.ColorIndex, e.modelId),
+          fmt::format("Voxel colour index {} of model {} is out of range (1..255).", colorIndex, e.modelId),
           "colorIndex");
     }
-    out->push_back(Voxel{r.Position, e.position + r.Position - half, colors[static_cast<size_t>(r.ColorIndex - 1)]});
+    out->push_back(Voxel{position, e.position + position - half, colors[static_cast<size_t>(colorIndex - 1)]});
+  };
+  if (stored) {
+    // Straight from the file's bytes: no RawVoxel array in between.
+    const uint8_t* p = stored->Records().data();
+    for (size_t i = 0; i < count; ++i, p += 4) add(glm::vec3(p[0], p[1], p[2]), p[3]);
+  } else {
+    for (const RawVoxel& r : chunk.Voxels()) add(r.Position, r.ColorIndex);
   }
   const bool isCopy = !produced_.insert(e.modelId).second;
   return std::make_shared<Model>(e.modelId, e.name, e.position, size, std::move(out), isCopy);

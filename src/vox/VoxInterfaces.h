@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,15 @@ class IChunk;
 using ChunkPtr = std::shared_ptr<const IChunk>;
 // Strings hold the file's bytes one per char (no UTF-8 decoding).
 using Dictionary = std::map<std::string, std::string>;
+// Keeps the bytes of a read file alive: chunks point into them rather than copy them.
+using ByteOwner = std::shared_ptr<const void>;
 
 class IChunk {
  public:
   virtual ~IChunk() = default;
   virtual ChunkType Type() const = 0;
-  virtual const std::vector<uint8_t>& Content() const = 0;
+  // Points into the file's bytes, which the chunk keeps alive.
+  virtual std::span<const uint8_t> Content() const = 0;
   virtual const std::vector<ChunkPtr>& Children() const = 0;
   virtual int64_t TotalBytes() const = 0;
   virtual std::string ToString() const = 0;
