@@ -81,13 +81,18 @@ class PhysicsWorld : public WorldSystem {
   Collider* ColliderFromId(int id) const;
   Collider* ColliderOf(const btCollisionObject* object, const btCollisionShape* leafShape) const;
   static RigidBody* BodyOf(const btCollisionObject* object);
-  const std::vector<RigidBody*>& bodies() const { return bodies_; }
+  const std::vector<RigidBody*>& bodies() const {
+    CompactLists();
+    return bodies_;
+  }
 
  private:
   PhysicsWorld();
   struct Bullet;
 
   void SyncCollider(Collider& c);
+  // The one place a collider's body changes, so each body knows its colliders.
+  void SetColliderBody(Collider& c, RigidBody* body);
   void RebuildBody(RigidBody& b);
   void AttachCollider(Collider& c);
   void PlaceOwnObject(Collider& c);
@@ -99,6 +104,9 @@ class PhysicsWorld : public WorldSystem {
   enum class Pass { Simulated, Restore, Interpolate };
   void WritePoses(Pass pass);
   void SortBodies();
+  // Removal leaves a hole in the lists (one removal must not move the whole list); the holes
+  // are closed, order kept, before the lists are walked again.
+  void CompactLists() const;
   void SolveJoints(float dt);
   void CheckJoints(float dt);
   void RefilterAll();
@@ -108,8 +116,15 @@ class PhysicsWorld : public WorldSystem {
 
   std::unique_ptr<Bullet> bt_;
   std::unique_ptr<ContactDispatcher> dispatch_;
-  std::vector<RigidBody*> bodies_;
-  std::vector<Collider*> colliders_;
+  mutable std::vector<RigidBody*> bodies_;
+  mutable std::vector<Collider*> colliders_;
+  mutable size_t bodyHoles_ = 0;
+  mutable size_t colliderHoles_ = 0;
+  size_t liveBodies_ = 0;
+  size_t liveColliders_ = 0;
+  // The depth order of bodies_ holds while no body came and nothing was reparented.
+  uint64_t sortedAtReparent_ = ~0ull;
+  bool bodyAdded_ = true;
   std::vector<Joint*> joints_;
   std::vector<Collider*> idTable_;      // slot -> collider
   std::vector<uint16_t> idGeneration_;  // slot -> generation of its current id
