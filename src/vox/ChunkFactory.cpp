@@ -31,7 +31,7 @@ ChunkPtr ChunkFactory::Parse(std::span<const uint8_t> data, int depth, ByteOwner
     data = std::span<const uint8_t>(*copy);
     owner = std::move(copy);
   }
-  const std::string id(reinterpret_cast<const char*>(data.data()), 4);
+  const std::string_view id(reinterpret_cast<const char*>(data.data()), 4);
   switch (ChunkTypeMapping::Resolve(id)) {
     case ChunkType::Pack: return std::make_shared<PackChunk>(data, depth, owner);
     case ChunkType::Size: return std::make_shared<SizeChunk>(data, depth, owner);

@@ -105,9 +105,14 @@ glm::vec4 FormatParser::ParseColor() {
 std::vector<glm::vec4> FormatParser::ParseColors(int64_t count) {
   if (count > 0) Require(count * 4, "the colour list");
   else Require(count, "colour count");
-  std::vector<glm::vec4> out;
-  out.reserve(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) out.push_back(ParseColor());
+  // The bytes are known to be there: read them without a check per byte.
+  std::vector<glm::vec4> out(static_cast<size_t>(count));
+  const uint8_t* p = data_.data() + offset_;
+  for (auto& c : out) {
+    c = glm::vec4(p[0], p[1], p[2], p[3]);
+    p += 4;
+  }
+  offset_ += count * 4;
   return out;
 }
 
