@@ -472,7 +472,10 @@ void PhysicsWorld::AddBodyToWorld(RigidBody& b) {
   const int layer = std::clamp(b.gameObject()->layer(), 0, 31);
   b.layer_ = b.gameObject()->layer();
   const int group = static_cast<int>(1u << layer);
-  const int mask = b.detectCollisions_ ? static_cast<int>(layerMasks_[layer]) : 0;
+  // A body without colliders (a walking root, a pivot) has nothing to collide with: keeping
+  // it out of every pair saves the broadphase and the dispatcher their work on it.
+  const bool shaped = b.body_->getCollisionShape() != b.emptyShape_.get();
+  const int mask = b.detectCollisions_ && shaped ? static_cast<int>(layerMasks_[layer]) : 0;
   bt_->world.addRigidBody(b.body_.get(), group, mask);
   b.inWorld_ = true;
 }
@@ -595,7 +598,7 @@ void PhysicsWorld::SetColliderBody(Collider& c, RigidBody* body) {
   if (body) body->attached_.push_back(&c);
 }
 
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Sync(bool forStep) {
   CompactLists();
   for (size_t i = 0; i < colliders_.size(); ++i)
     if (Collider* c = colliders_[i]) SyncCollider(*c);
@@ -635,7 +638,8 @@ void PhysicsWorld::Sync() {
       b->body_->setWorldTransform(ToBt(b->movePosition_ + b->moveRotation_ * b->comOffset_, b->moveRotation_));
     }
   }
-  for (Joint* j : joints_) j->Prepare(lastDt_);
+  if (forStep)
+    for (Joint* j : joints_) j->Prepare(lastDt_);
 }
 
 // ---------------------------------------------------------------- stepping
@@ -661,7 +665,7 @@ void PhysicsWorld::FixedStep(float dt) {
   const double t0 = NowMs();
   inStep_ = true;
   lastDt_ = dt;
-  Sync();
+  Sync(true);
   for (RigidBody* b : bodies_) {
     btRigidBody* rb = b->body_.get();
     if (b->appliedDampingDt_ != dt) b->ApplyMaterialState();  // drag depends on the step
@@ -759,6 +763,8 @@ void PhysicsWorld::SortBodies() {
 // back, and the stamps of all bodies game code has not touched are taken afterwards.
 void PhysicsWorld::WritePoses(Pass pass) {
   const float dt = lastDt_ > 0 ? lastDt_ : Time::fixedDeltaTime;
+  // Nothing blended is shown: restoring would write nothing (queries restore before each look).
+  if (pass == Pass::Restore && !interpolated_) return;
   const float alpha = std::clamp(static_cast<float>((Time::time() - Time::fixedTime()) / dt), 0.0f, 1.0f);
   CompactLists();
   const size_t n = bodies_.size();
@@ -809,6 +815,8 @@ void PhysicsWorld::WritePoses(Pass pass) {
       b->interpStamp_ = ~0ull;
     }
   }
+  interpolated_ = false;
+  for (size_t i = 0; i < n && !interpolated_; ++i) interpolated_ = bodies_[i]->interpStamp_ != ~0ull;
 }
 
 void PhysicsWorld::CheckJoints(float dt) {

@@ -40,8 +40,9 @@ class PhysicsWorld : public WorldSystem {
   void OnComponentDestroyed(Component& component) override;
 
   // Brings Bullet up to date with the scene (moved transforms, new or changed colliders and
-  // bodies, layer changes). Steps and queries call it; game code rarely needs to.
-  void Sync();
+  // bodies, layer changes). Steps and queries call it; game code rarely needs to. Joints
+  // matter to steps only: they are brought up to date `forStep`.
+  void Sync(bool forStep = false);
 
   btDiscreteDynamicsWorld& dynamicsWorld();
   int64_t stepCount() const { return stepCount_; }
@@ -139,6 +140,7 @@ class PhysicsWorld : public WorldSystem {
   int64_t stepCount_ = 0;
   StepStats stats_;
   bool inStep_ = false;
+  bool interpolated_ = false;  // some body shows an interpolated pose that Restore undoes
   bool used_ = false;  // anything was added since the Bullet world was made
 };
 
