@@ -94,6 +94,7 @@ class PhysicsWorld : public WorldSystem {
   void SyncCollider(Collider& c);
   // The one place a collider's body changes, so each body knows its colliders.
   void SetColliderBody(Collider& c, RigidBody* body);
+  bool KeepFinite(RigidBody& b);
   void RebuildBody(RigidBody& b);
   void AttachCollider(Collider& c);
   void PlaceOwnObject(Collider& c);
