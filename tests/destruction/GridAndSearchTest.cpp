@@ -108,9 +108,13 @@ TEST(FragmentCutting, MatchesSeedingByRescanOnSparseAndOddShapedGrids) {
       want.push_back(std::move(fragment));
     }
 
+    // A cut that takes one pass per cell (the full 1 x 1 x 1 grid) is given up as run-away.
+    const bool runaway = want.size() >= g.Blocks.size();
+    if (runaway) want.clear();
+
     Engine::Random::InitState(5);
     std::vector<std::vector<int>> got;
-    ASSERT_TRUE(FragmentCutter::Cut(g, c.rMin, c.rMax, got));
+    EXPECT_EQ(FragmentCutter::Cut(g, c.rMin, c.rMax, got), !runaway);
     EXPECT_EQ(got, want) << c.size.x << "x" << c.size.y << "x" << c.size.z << " at " << c.setPercent << "%";
   }
 }
