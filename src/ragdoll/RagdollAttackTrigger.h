@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/core/Fields.h"
+#include "engine/physics/Collider.h"
+
+namespace Orvik::Controller {
+class RagdollController;
+}
+
+namespace Orvik::Ragdoll {
+
+// A fist or a foot: while the doll's strike window is open, the first limb of another doll it
+// meets takes a piercing hit of 10, and the window closes.
+class RagdollAttackTrigger : public Engine::Component {
+  ORVIK_COMPONENT(RagdollAttackTrigger)
+ public:
+  static constexpr float kDamage = 10;
+  static constexpr float kForceApply = 4;
+  static constexpr float kUpwardsModifier = 1;
+
+  Engine::Ref<Orvik::Controller::RagdollController> ragdollController;
+
+  void Start() override;
+  void OnTriggerEnter(Engine::Collider& other) override { Strike(other); }
+  // A fist already resting on the other doll when the window opens lands too.
+  void OnTriggerStay(Engine::Collider& other) override { Strike(other); }
+  // True when the strike landed.
+  bool Strike(Engine::Collider& other);
+
+  static void DeclareFields(auto& f) { f("ragdollController", &RagdollAttackTrigger::ragdollController); }
+};
+
+}  // namespace Orvik::Ragdoll
