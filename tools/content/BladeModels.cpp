@@ -141,27 +141,23 @@ ORVIK_CONTENT_MODEL("blade_katana.vox") {
   });
 }
 
-// A woodsman's axe: a long hickory handle with a dark grip and a bearded steel head.
+// A woodsman's axe: a long hickory handle with a dark grip and a bearded steel head whose
+// curved edge runs along the handle.
 ORVIK_CONTENT_MODEL("blade_axe.vox") {
-  const ivec3 size(4, 28, 12);
+  const ivec3 size(4, 28, 13);
   Model(w, size, "axe", [](int x, int y, int z) -> int {
-    const bool handle = (x == 1 || x == 2) && (z == 7 || z == 8);
-    // The head: around the handle's top, flaring down into the beard with its edge at the front.
-    if (y >= 20) {
-      const int top = 11;
-      if (z >= 6 && z <= top && y >= 22 && y <= 26 && x >= 0 && x <= 3) {
-        if (handle) return kSteelDark;
-        return z == top ? kSteelDark : kSteel;
-      }
-      if (z < 6) {
-        const float down = float(6 - z);
-        const int front = 27;
-        const int back = 22 - static_cast<int>(down * 0.5f);
-        if (y < back || y > front || x < 1 || x > 2) return 0;
-        if (y >= front - 1) return kSteelLight;
-        if (z == 0) return kSteelLight;
-        return kSteel;
-      }
+    const bool handle = (x == 1 || x == 2) && (z == 8 || z == 9);
+    if (y >= 21 && y <= 26 && z >= 7 && z <= 12) {  // the eye round the handle and the poll
+      if (handle) return kSteelDark;
+      if (z == 12 && (y == 21 || y == 26)) return 0;
+      return z >= 11 ? kSteelDark : kSteel;
+    }
+    if (z <= 6 && x >= 1 && x <= 2) {  // the blade, flaring back along the handle to its edge
+      const int back = 21 - (6 - z) * 5 / 6 - (z <= 1 ? 1 : 0);
+      const int front = 26 + (z <= 2 ? 1 : 0);
+      if (y < back || y > front) return 0;
+      if (z == 0 && (y == back || y == front)) return 0;
+      return z <= 1 ? kSteelLight : (z == 2 ? kSteel : (y >= 24 ? kSteel : kSteelDark));
     }
     if (!handle || y > 26) return 0;
     if (y <= 4) return kLeather;
