@@ -54,6 +54,11 @@ class InputController : public Engine::Component {
   void OnSliderChangeDepth(float z);
   bool IsClickUI() const;
   void SetClickUI(bool value) { is_click_ui = value; }
+  // Where a held item is drawn from a finger at screen x: `offset` pixels toward the middle,
+  // the way round turning from sideways to straight up as the finger crosses a band
+  // `offset` wide each side of the middle, so the item never jumps and the finger never
+  // covers it.
+  static Engine::Vector3 HeldItemShift(float x, float screenWidth, float offset);
 
   static void DeclareFields(auto& f) {
     using I = InputController;

@@ -170,6 +170,32 @@ TEST_F(InputControllerTest, HeldItemsAreDrawnShiftedTowardTheMiddleByAFractionOf
   }
 }
 
+// The shift keeps its length everywhere, so the finger never sits on the item, and turns
+// smoothly across the middle instead of flipping: sideways toward the middle beyond a band of
+// one shift each side of it, straight up at the middle. A finger swept across the whole screen
+// a pixel at a time never moves the drawn point by more than a few pixels.
+TEST_F(InputControllerTest, TheHeldItemShiftTurnsSmoothlyAcrossTheMiddle) {
+  const float w = 1280, offset = 0.11f * w;
+  struct Case {
+    float x;
+    Vector3 shift;
+  } cases[] = {{0, {offset, 0, 0}},           {w / 2 - offset, {offset, 0, 0}}, {w / 2, {0, offset, 0}},
+               {w / 2 + offset, {-offset, 0, 0}}, {w, {-offset, 0, 0}}};
+  for (const Case& c : cases) {
+    const Vector3 s = InputController::HeldItemShift(c.x, w, offset);
+    EXPECT_NEAR(glm::distance(s, c.shift), 0, 1e-3f) << c.x;
+  }
+  Vector3 last = InputController::HeldItemShift(0, w, offset);
+  float biggestStep = 0;
+  for (float x = 1; x <= w; x += 1) {
+    const Vector3 s = InputController::HeldItemShift(x, w, offset);
+    EXPECT_NEAR(glm::length(s), offset, 1e-3f) << x;
+    biggestStep = std::max(biggestStep, glm::distance(Vector3(x, 0, 0) + s, Vector3(x - 1, 0, 0) + last));
+    last = s;
+  }
+  EXPECT_LT(biggestStep, 3.0f) << "no jump at the middle";
+}
+
 // What counts as a tap on empty floor: placing the selected entry shows it.
 TEST_F(InputControllerTest, TapsOnTheFloorPlaceTheSelectedEntry) {
   const Vector2 floor(640, 120);
@@ -249,10 +275,12 @@ TEST_F(InputControllerTest, DraggingACrateHangsItOnTheFingerAnchor) {
   EXPECT_TRUE(line->gameObject()->activeSelf());
   EXPECT_NEAR(glm::distance(line->GetPosition(1), crate->GetLocalAnchor()), 0, 1e-4f);
   EXPECT_NEAR(glm::distance(line->GetPosition(0), anchor->draggingMousePos), 0, 1e-4f);
-  // Left of the middle, so drawn to the right of the finger.
+  // Left of the middle, so drawn to the right of the finger (and up a little, this near it).
   const Vector2 anchorOnScreen = ScreenOf(anchor->transform().position());
-  EXPECT_NEAR(anchorOnScreen.x, finger.x + input->touchOffset, 3);
-  EXPECT_NEAR(anchorOnScreen.y, finger.y, 3);
+  const Vector3 shift = InputController::HeldItemShift(finger.x, kW, input->touchOffset);
+  EXPECT_GT(shift.x, 0.5f * input->touchOffset);
+  EXPECT_NEAR(anchorOnScreen.x, finger.x + shift.x, 3);
+  EXPECT_NEAR(anchorOnScreen.y, finger.y + shift.y, 3);
   EXPECT_LT(glm::distance(crate->GetLocalAnchor(), anchor->transform().position()), 0.6f) << "hangs on the joint";
   EXPECT_GT(crate->springJointObj->spring, 1500);
 
