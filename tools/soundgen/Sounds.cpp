@@ -1,5 +1,7 @@
 #include "Sounds.h"
 
+#include "FirearmSounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -380,6 +382,11 @@ const std::vector<SoundRecipe>& Recipes() {
       {"Destruction3", "voxels crunching, deeper and longer", [] { return Crunch(173, 0.7, 0.45); }},
       {"Destruction4", "voxels crunching, short and crisp", [] { return Crunch(174, 1.15, 0.25); }},
       {"music_bg", "a calm four-bar background music loop", Music},
+      {"rifle_shot", "a short bright rifle shot for bursts", RifleShot},
+      {"sniper_shot", "a crack and boom with a long room tail", SniperShot},
+      {"gravity_gun", "a charged humming whump", GravityGun},
+      {"bounce_shot", "a springy wobbling pop", BounceShot},
+      {"yondu_whistle", "a rising two-tone whistle", YonduWhistle},
   };
   return recipes;
 }
