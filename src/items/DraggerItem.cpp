@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "items/ProjectilesAction.h"
+#include "items/StabbingAction.h"
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollController.h"
 
@@ -400,7 +401,10 @@ ProjectilesAction* Launcher(const DraggerItem& item) {
 
 }  // namespace
 
-std::optional<float> DraggerItem::GetRangeAtk() const { return std::nullopt; }
+std::optional<float> DraggerItem::GetRangeAtk() const {
+  const StabbingAction* blade = gameObject()->GetComponentInChildren<StabbingAction>(true);
+  return blade ? std::optional<float>(blade->range_atk) : std::nullopt;
+}
 
 bool DraggerItem::HasLauncher() const { return Launcher(*this) != nullptr; }
 

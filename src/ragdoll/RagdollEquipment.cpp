@@ -3,6 +3,7 @@
 #include "common/TagGame.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollController.h"
 #include "ragdoll/RagdollMove.h"
 
@@ -28,6 +29,14 @@ Orvik::Action::EquipItem* RagdollEquipment::GetItemEquip() const {
   return dynamic_cast<Orvik::Action::EquipItem*>(itemEquip.Get());
 }
 
+bool RagdollEquipment::Holds(const Engine::GameObject* object) const {
+  const Orvik::Action::EquipItem* item = GetItemEquip();
+  const Engine::GameObject* held = item ? item->EquipObject() : nullptr;
+  for (const Engine::GameObject* o = object; held && o; o = o->parent())
+    if (o == held) return true;
+  return false;
+}
+
 void RagdollEquipment::SetGrabZone(bool on) {
   if (Engine::Collider* zone = colliderTrigger.Get()) zone->SetEnabled(on);
 }
@@ -45,7 +54,10 @@ void RagdollEquipment::SetFindEquip() {
 void RagdollEquipment::Unequipment() {
   equip_Status = Equip_Status::None;
   SetGrabZone(false);
-  if (Orvik::Action::EquipItem* item = GetItemEquip()) item->SetStatusEquipment(false);
+  if (Orvik::Action::EquipItem* item = GetItemEquip()) {
+    IgnoreOwnBody(false);
+    item->SetStatusEquipment(false);
+  }
   itemEquip.Reset();
   is_focus_target = false;
   focusTarget.Reset();
@@ -56,9 +68,30 @@ void RagdollEquipment::FocusTarget(bool focus, Engine::GameObject* target) {
   focusTarget = target;
 }
 
+bool RagdollEquipment::HandLost() const {
+  using Orvik::Controller::Break_Path;
+  const Orvik::Controller::RagdollController* c = ragdollController.Get();
+  return c && (c->HasBreakPath(Break_Path::Elbow_R) || c->HasBreakPath(Break_Path::Shouder_R));
+}
+
+void RagdollEquipment::IgnoreOwnBody(bool ignore) {
+  Orvik::Action::EquipItem* item = GetItemEquip();
+  Engine::RigidBody* body = item ? item->EquipObject()->GetComponent<Engine::RigidBody>() : nullptr;
+  if (!body || !ragdollController) return;
+  for (Engine::RigidBody* bone : ragdollController->gameObject()->GetComponentsInChildren<Engine::RigidBody>(true))
+    body->IgnoreCollision(*bone, ignore);
+}
+
+bool RagdollEquipment::Down() const {
+  const Orvik::Action::ActionDragDoll* posture = ragdollController ? ragdollController->GetActionDragDoll() : nullptr;
+  return posture && posture->IsFalling();
+}
+
 void RagdollEquipment::OnTriggerEnter(Engine::Collider& other) {
   if (!ragdollController) ragdollController = gameObject()->GetComponentInParent<Orvik::Controller::RagdollController>();
   if (equip_Status != Equip_Status::Can_Claim && equip_Status != Equip_Status::Find_Equip) return;
+  // A doll on the floor reaches for nothing; the item lying in its zone is taken once it stands.
+  if (Down() || HandLost()) return;
   Engine::GameObject* object = other.gameObject();
   // An item's colliders may sit below the object that carries its handle.
   auto* handle = object->GetComponentInParent<Orvik::Action::DragAction>();
@@ -69,6 +102,7 @@ void RagdollEquipment::OnTriggerEnter(Engine::Collider& other) {
   Engine::Log::Info(std::string("claim item OnTriggerEnter ") + StatusName(item->GetStatus()));
   itemEquip = handle;
   item->SetStatusEquipment(true);
+  IgnoreOwnBody(true);
   equip_Status = Equip_Status::Equiped;
   SetGrabZone(false);
   if (ragdollController)
@@ -78,6 +112,12 @@ void RagdollEquipment::OnTriggerEnter(Engine::Collider& other) {
 
 void RagdollEquipment::Update() {
   if (equip_Status == Equip_Status::None) return;
+  if (equip_Status == Equip_Status::Equiped && HasWeapon() && Down() && !(ragdollController && ragdollController->is_dead)) {
+    // Knocked down, the hand lets go; standing again, the doll goes back for a weapon.
+    Unequipment();
+    if (!HandLost()) SetFindEquip();
+    return;
+  }
   HoldItem();
 }
 

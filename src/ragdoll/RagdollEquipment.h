@@ -30,11 +30,15 @@ class RagdollEquipment : public Engine::Component {
   void Start() override;
   void Update() override;
   void OnTriggerEnter(Engine::Collider& other) override;
+  // An item already in the zone when the doll gets up is taken then.
+  void OnTriggerStay(Engine::Collider& other) override { OnTriggerEnter(other); }
 
   bool HasWeapon() const { return GetItemEquip() != nullptr; }
   bool CanEquip() const { return equip_Status != Equip_Status::Equiped; }
   bool FindingEquip() const { return equip_Status == Equip_Status::Find_Equip; }
   Orvik::Action::EquipItem* GetItemEquip() const;
+  // The held item is this object or holds it: what the hand holds is part of the doll.
+  bool Holds(const Engine::GameObject* object) const;
   void SetCanClaim();
   void SetFindEquip();
   void Unequipment();
@@ -50,6 +54,13 @@ class RagdollEquipment : public Engine::Component {
 
  private:
   void SetGrabZone(bool on);
+  // The doll lies on the floor or hangs limp from a finger.
+  bool Down() const;
+  // The right arm is gone: nothing to hold with.
+  bool HandLost() const;
+  // A held item and the doll's own bones pass through each other: a tool that rides the hand
+  // would otherwise shove the arm that carries it, and be carried after it.
+  void IgnoreOwnBody(bool ignore);
   // Puts the held item's grip on the hand point, turned as the hand or toward the target.
   void HoldItem();
 };

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "items/DraggerItem.h"
 #include "items/ProjectilesAction.h"
+#include "items/StabbingAction.h"
 #include "ragdoll/DraggerDoll.h"
 #include "ragdoll/RagdollAI.h"
 #include "ragdoll/RagdollController.h"
@@ -19,6 +20,7 @@ using Orvik::Action::DraggerDoll;
 using Orvik::Action::DraggerItem;
 using Orvik::Action::ItemType;
 using Orvik::Action::ProjectilesAction;
+using Orvik::Action::StabbingAction;
 using Orvik::Controller::RagdollController;
 using Orvik::Data::Type_Change;
 using Orvik::Ragdoll::Equip_Status;
@@ -50,6 +52,10 @@ const std::vector<PopupBarAction::Binding>& PopupBarAction::Bindings() {
       {"ButtonBulletSize", &PopupBarAction::OnFirearmChangeBulletSize},
       {"ButtonFireWeight", &PopupBarAction::OnFirearmChangeWeight},
       {"ButtonFireSize", &PopupBarAction::OnFirearmChangeSize},
+      {"ToggleAutoRotate", &PopupBarAction::OnStabbingAutoRotate},
+      {"ButtonAutoTarget", &PopupBarAction::OnStabbingAutoTarget},
+      {"ButtonStabWeight", &PopupBarAction::OnStabbingChangeWeight},
+      {"ButtonStabSize", &PopupBarAction::OnStabbingChangeSize},
       {"ButtonBarClose", &PopupBarAction::OnClosePopup},
   };
   return bindings;
@@ -109,6 +115,11 @@ ProjectilesAction* PopupBarAction::SelectedLauncher() const {
   return item ? item->gameObject()->GetComponentInChildren<ProjectilesAction>(true) : nullptr;
 }
 
+StabbingAction* PopupBarAction::SelectedBlade() const {
+  DraggerItem* item = SelectedItem();
+  return item ? item->gameObject()->GetComponentInChildren<StabbingAction>(true) : nullptr;
+}
+
 // ---- opening and closing
 
 void PopupBarAction::CheckBarType() {
@@ -121,7 +132,9 @@ void PopupBarAction::CheckBarType() {
   }
   auto* item = dynamic_cast<DraggerItem*>(selected);
   if (!item) return;
-  if (item->itemType == ItemType::Firearm) {
+  if (item->itemType == ItemType::Stabbing) {
+    if (StabbingAction* blade = SelectedBlade()) ShowBarStabbing(blade);
+  } else if (item->itemType == ItemType::Firearm) {
     if (ProjectilesAction* gun = SelectedLauncher()) ShowBarFirearm(gun);
   }
 }
@@ -142,6 +155,11 @@ void PopupBarAction::ShowBarCharacter(DraggerDoll* draggerDoll) {
 void PopupBarAction::ShowBarFirearm(ProjectilesAction* projectiles) {
   if (Engine::UiToggle* t = toggleFireAutoAim.Get()) t->SetIsOnWithoutNotify(projectiles && projectiles->auto_aim);
   if (objFirearmBar) objFirearmBar->SetActive(true);
+}
+
+void PopupBarAction::ShowBarStabbing(StabbingAction* stabbing) {
+  if (Engine::UiToggle* t = toggleStabAutoRotate.Get()) t->SetIsOnWithoutNotify(stabbing && stabbing->auto_rotate);
+  if (objStabbingBar) objStabbingBar->SetActive(true);
 }
 
 void PopupBarAction::OnDelayClosePopup() {
@@ -274,6 +292,31 @@ void PopupBarAction::OnFirearmChangeWeight() {
 void PopupBarAction::OnFirearmChangeSize() {
   if (ProjectilesAction* gun = SelectedLauncher()) {
     OpenSlider(gun->GetItemProperty(), Type_Change::Size, 120, 80);
+    OnDelayClosePopup();
+  }
+}
+
+// ---- the stabbing bar
+
+void PopupBarAction::OnStabbingAutoRotate() {
+  if (StabbingAction* blade = SelectedBlade()) {
+    blade->SetAutoRotate();
+    OnDelayClosePopup();
+  }
+}
+
+void PopupBarAction::OnStabbingAutoTarget() { OnDelayClosePopup(); }
+
+void PopupBarAction::OnStabbingChangeWeight() {
+  if (StabbingAction* blade = SelectedBlade()) {
+    OpenSlider(blade->GetItemProperty(), Type_Change::Weight, 150, 50);
+    OnDelayClosePopup();
+  }
+}
+
+void PopupBarAction::OnStabbingChangeSize() {
+  if (StabbingAction* blade = SelectedBlade()) {
+    OpenSlider(blade->GetItemProperty(), Type_Change::Size, 120, 80);
     OnDelayClosePopup();
   }
 }

@@ -14,6 +14,7 @@ class DragAction;
 class DraggerDoll;
 class DraggerItem;
 class ProjectilesAction;
+class StabbingAction;
 }  // namespace Orvik::Action
 namespace Orvik::Controller {
 class RagdollController;
@@ -50,6 +51,7 @@ class PopupBarAction : public Orvik::UI::PopupView {
   void CheckBarType();
   void ShowBarCharacter(Orvik::Action::DraggerDoll* draggerDoll);
   void ShowBarFirearm(Orvik::Action::ProjectilesAction* projectiles);
+  void ShowBarStabbing(Orvik::Action::StabbingAction* stabbing);
   void HideAllBar();
   void OnDelayClosePopup();
 
@@ -67,6 +69,10 @@ class PopupBarAction : public Orvik::UI::PopupView {
   void OnFirearmChangeBulletSize();
   void OnFirearmChangeWeight();
   void OnFirearmChangeSize();
+  void OnStabbingAutoRotate();
+  void OnStabbingAutoTarget();
+  void OnStabbingChangeWeight();
+  void OnStabbingChangeSize();
 
   // The control names the handlers answer to.
   struct Binding {
@@ -91,6 +97,7 @@ class PopupBarAction : public Orvik::UI::PopupView {
   Orvik::Controller::RagdollController* SelectedRagdoll() const;
   Orvik::Action::DraggerItem* SelectedItem() const;
   Orvik::Action::ProjectilesAction* SelectedLauncher() const;
+  Orvik::Action::StabbingAction* SelectedBlade() const;
   void OpenSlider(Orvik::Data::ItemProperty* property, Orvik::Data::Type_Change type, float max_percent,
                   float min_percent);
   void Bind(Engine::GameObject* root);

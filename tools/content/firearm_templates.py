@@ -385,6 +385,8 @@ def weapon_template(entry, models):
              "createCollider": False, "useLayerParent": True, "destructible": False, "material": "Voxel",
              "totalMass": mass}]},
         {"name": "Muzzle", "position": muzzle},
+        # Where a doll's hand holds it: low at the back, the barrel running on from the fist.
+        {"name": "Grip", "position": [0, round(-ext[1] / 4, 4), round(-ext[2] / 4, 4)]},
     ]
     gun = {"type": "ProjectilesAction", "muzzle": {"ref": "Muzzle"}, "forceMode": "Impulse"}
     if eject_cell:
@@ -418,7 +420,7 @@ def weapon_template(entry, models):
         "components": [
             {"type": "BoxCollider", "size": ext},
             {"type": "RigidBody", "mass": mass, "angularDrag": 0.5},
-            {"type": "DraggerItem", "itemType": "Firearm"},
+            {"type": "DraggerItem", "itemType": "Firearm", "posHandleEquip": {"ref": "Grip"}, "eulerHandle": [90, 0, 0]},
             gun],
         "children": children}
 
