@@ -41,6 +41,7 @@ Engine::Vector3 RagdollAI::TargetPosition(Orvik::Controller::RagdollController* 
 }
 
 void RagdollAI::Update() {
+  CheckChase();
   if (time_count >= time_refresh) {
     time_count = 0;
     Decide();
@@ -49,9 +50,18 @@ void RagdollAI::Update() {
   }
 }
 
+void RagdollAI::CheckChase() {
+  Orvik::Controller::RagdollController* target = chasing_.Get();
+  if (!target) return;
+  if (target->is_dead || glm::distance(transform().position(), TargetPosition(target)) >= attackRadius) return;
+  if (RagdollMove* move = Move()) move->StopMove();
+  chasing_.Reset();
+}
+
 void RagdollAI::Decide() {
   Orvik::Controller::RagdollController* self = ragdollController.Get();
   if (!self) return;
+  chasing_.Reset();
   targetItem.Reset();
   if (self->FindingEquip())
     if (auto* item = Orvik::Action::EquipItem::GetNearestClaim(transform().position(), kClaimRange))
@@ -114,6 +124,7 @@ void RagdollAI::Act() {
   }
   if (attackRoutine_) StopAllRoutines();
   if (move) move->MoveTowardsTarget(goal);
+  chasing_ = target;
   targetDoll.Reset();
   attackRoutine_ = {};
 }

@@ -73,7 +73,13 @@ class RagdollAI : public Engine::Component {
   RagdollEquipment* Equipment() const;
   Engine::Vector3 TargetPosition(Orvik::Controller::RagdollController* target) const;
 
+  // Halts a chase the moment the doll it follows comes within reach.
+  void CheckChase();
+
   Engine::RoutineHandle attackRoutine_;
+  // The doll walked after at the last decision: between decisions the walk stops once it is
+  // within reach, so two dolls closing on each other meet at arm's length, not in one place.
+  Engine::Ref<Orvik::Controller::RagdollController> chasing_;
 };
 
 }  // namespace Orvik::Ragdoll

@@ -33,7 +33,7 @@ bool RagdollAttackTrigger::Strike(Engine::Collider& other) {
   damage.damageValuePerSec = 0;
   damage.hitPosition = other.ClosestPointOnBounds(transform().position());
   damage.posSender = transform().position();
-  if (receiver) receiver->RagdAnim_OnReciveDamageArrow(*limb, damage, kForceApply, kUpwardsModifier, false);
+  if (receiver) receiver->RagdAnim_OnReciveDamageArrow(*limb, damage, kForceApply, kUpwardsModifier, knockDown);
   self->is_hand_atk = false;
   return true;
 }

@@ -9,7 +9,7 @@ class RagdollController;
 namespace Orvik::Ragdoll {
 
 // A fist or a foot: while the doll's strike window is open, the first limb of another doll it
-// meets takes a piercing hit of 10, and the window closes.
+// meets takes a piercing hit of 10, and the window closes. A kick may also knock the doll down.
 class RagdollAttackTrigger : public Engine::Component {
   ORVIK_COMPONENT(RagdollAttackTrigger)
  public:
@@ -18,6 +18,8 @@ class RagdollAttackTrigger : public Engine::Component {
   static constexpr float kUpwardsModifier = 1;
 
   Engine::Ref<Orvik::Controller::RagdollController> ragdollController;
+  // A blow from here takes the other doll off its feet (a kick to the legs), not only hurts.
+  bool knockDown = false;
 
   void Start() override;
   void OnTriggerEnter(Engine::Collider& other) override { Strike(other); }
@@ -26,7 +28,9 @@ class RagdollAttackTrigger : public Engine::Component {
   // True when the strike landed.
   bool Strike(Engine::Collider& other);
 
-  static void DeclareFields(auto& f) { f("ragdollController", &RagdollAttackTrigger::ragdollController); }
+  static void DeclareFields(auto& f) {
+    f("ragdollController", &RagdollAttackTrigger::ragdollController)("knockDown", &RagdollAttackTrigger::knockDown);
+  }
 };
 
 }  // namespace Orvik::Ragdoll

@@ -129,3 +129,4 @@ TEST_F(AITest, WithoutAControllerTheMindStaysOff) {
 }
 
 }  // namespace
+

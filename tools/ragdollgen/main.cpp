@@ -496,7 +496,7 @@ void ForEachBone(Json& bone, const std::string& path, V3 parentPos,
 // A life-size doll walks at a brisk pace and fights at arm's length (the reaches are between
 // the two dolls' walking roots).
 constexpr float kWalkSpeed = 2.0f;
-constexpr float kFistReach = 0.75f;
+constexpr float kFistReach = 0.6f;
 constexpr float kBladeReach = 1.2f;
 
 // The bone object at `path` (from the pelvis's parent) below `pelvis`.
@@ -533,7 +533,7 @@ void AddActing(Json& pelvis, const std::string& prefix, const std::string& handR
         {{"name", "AttackTrigger"}, {"layer", "Ignore_raycast"}, {"tag", "ragdoll"},
          {"components", Json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", foot ? 0.09 : 0.08},
                                       {"center", Arr(center)}},
-                                     {{"type", "RagdollAttackTrigger"}}})}});
+                                     {{"type", "RagdollAttackTrigger"}, {"knockDown", foot}}})}});
   }
   if (Json* hand = FindBone(pelvis, prefix, handR))
     (*hand)["children"].push_back({{"name", "EquipAttach"}, {"position", Arr({0, -0.05f, 0.02f})}});
