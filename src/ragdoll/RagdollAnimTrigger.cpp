@@ -17,12 +17,20 @@ void RagdollAnimTrigger::OnAnimationEvent(const std::string& function) {
   if (function == "SetAttackFoot") SetAttackFoot();
 }
 
-void RagdollAnimTrigger::SetAttackHand() {
-  if (auto* c = Controller()) c->is_hand_atk = true;
-}
+void RagdollAnimTrigger::SetAttackHand() { OpenStrike(); }
 
-void RagdollAnimTrigger::SetAttackFoot() {
-  if (auto* c = Controller()) c->is_hand_atk = true;
+void RagdollAnimTrigger::SetAttackFoot() { OpenStrike(); }
+
+void RagdollAnimTrigger::OpenStrike() {
+  auto* c = Controller();
+  if (!c) return;
+  c->is_hand_atk = true;
+  // A blow that meets nobody is over once the limb has swung through.
+  Engine::Ref<Orvik::Controller::RagdollController> doll(c);
+  CancelInvoke("CloseStrike");
+  Invoke("CloseStrike", strikeSeconds, [doll] {
+    if (auto* d = doll.Get()) d->is_hand_atk = false;
+  });
 }
 
 ORVIK_REGISTER_COMPONENT(RagdollAnimTrigger)

@@ -13,6 +13,15 @@ namespace Orvik::Ragdoll {
 
 void RagdollAttackTrigger::Start() {
   if (!ragdollController) ragdollController = gameObject()->GetComponentInParent<Orvik::Controller::RagdollController>();
+  if (!zone) zone = gameObject()->GetComponent<Engine::Collider>();
+  FixedUpdate();
+}
+
+void RagdollAttackTrigger::FixedUpdate() {
+  Engine::Collider* c = zone.Get();
+  if (!c) return;
+  const bool open = ragdollController && ragdollController->is_hand_atk;
+  if (c->enabled() != open) c->SetEnabled(open);
 }
 
 bool RagdollAttackTrigger::Strike(Engine::Collider& other) {

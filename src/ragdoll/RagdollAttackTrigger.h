@@ -22,11 +22,14 @@ class RagdollAttackTrigger : public Engine::Component {
   bool knockDown = false;
 
   void Start() override;
+  // The trigger is only there while the strike window is open: a closed fist costs the physics
+  // nothing, and one already resting on the other doll when the window opens meets it anew.
+  void FixedUpdate() override;
   void OnTriggerEnter(Engine::Collider& other) override { Strike(other); }
-  // A fist already resting on the other doll when the window opens lands too.
-  void OnTriggerStay(Engine::Collider& other) override { Strike(other); }
   // True when the strike landed.
   bool Strike(Engine::Collider& other);
+
+  Engine::Ref<Engine::Collider> zone;
 
   static void DeclareFields(auto& f) {
     f("ragdollController", &RagdollAttackTrigger::ragdollController)("knockDown", &RagdollAttackTrigger::knockDown);
