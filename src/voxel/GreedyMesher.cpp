@@ -1,14 +1,29 @@
 #include "voxel/GreedyMesher.h"
 
-#include <array>
+#include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <iterator>
+#include <limits>
+#include <numeric>
 
 #include "engine/core/Log.h"
 
 namespace VoxelDestruction {
 
 namespace {
+
+using Engine::Color;
+using Engine::Vector2;
+using Engine::Vector3;
+using Engine::Vector3Int;
+
+bool Near(const Color& a, const Color& b) {
+  const Color d = a - b;
+  return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < TempBlock::ColorTolerance;
+}
+
+// ---------------------------------------------------------------- bit rows
+
 // Transposes a 64×64 bit matrix in place: bit c of row r goes to bit r of row c.
 void Transpose64(uint64_t a[64]) {
   uint64_t m = 0x00000000FFFFFFFFull;
@@ -21,30 +36,513 @@ void Transpose64(uint64_t a[64]) {
   }
 }
 
-// Rows along y from rows along x, 64×64 tiles at a time.
+// Rows along y, one per (x, z), from rows along x: for each z, 64×64 tiles of (y, x).
 void BuildAlongY(const ActiveBits& along, ActiveBits& out) {
-  const Engine::Vector3Int s = along.size;
+  const Vector3Int s = along.size;
   out.Reset({s.y, s.x, s.z});
   uint64_t tile[64];
   for (int z = 0; z < s.z; ++z)
     for (int ty = 0; ty * 64 < s.y; ++ty)
       for (int tx = 0; tx < along.wordsPerRow; ++tx) {
-        bool any = false;
+        uint64_t any = 0;
         for (int r = 0; r < 64; ++r) {
           const int y = ty * 64 + r;
           tile[r] = y < s.y ? along.Row(y, z)[tx] : 0;
-          any |= tile[r] != 0;
+          any |= tile[r];
         }
         if (!any) continue;
         Transpose64(tile);
-        for (int c = 0; c < 64 && tx * 64 + c < s.x; ++c) {
-          // Row (x, z) of the transposed bits: index x + X·z, as Row(x, z) with size (Y, X, Z).
-          out.words[static_cast<size_t>(out.wordsPerRow) * static_cast<size_t>(tx * 64 + c + s.x * z) +
-                    static_cast<size_t>(ty)] = tile[c];
-        }
+        for (int c = 0; c < 64 && tx * 64 + c < s.x; ++c) out.Row(tx * 64 + c, z)[ty] = tile[c];
       }
 }
+
+// Rows along z, one per (x, y), from rows along x: for each y, 64×64 tiles of (z, x).
+void BuildAlongZ(const ActiveBits& along, ActiveBits& out) {
+  const Vector3Int s = along.size;
+  out.Reset({s.z, s.x, s.y});
+  uint64_t tile[64];
+  for (int y = 0; y < s.y; ++y)
+    for (int tz = 0; tz * 64 < s.z; ++tz)
+      for (int tx = 0; tx < along.wordsPerRow; ++tx) {
+        uint64_t any = 0;
+        for (int r = 0; r < 64; ++r) {
+          const int z = tz * 64 + r;
+          tile[r] = z < s.z ? along.Row(y, z)[tx] : 0;
+          any |= tile[r];
+        }
+        if (!any) continue;
+        Transpose64(tile);
+        for (int c = 0; c < 64 && tx * 64 + c < s.x; ++c) out.Row(tx * 64 + c, y)[tz] = tile[c];
+      }
+}
+
+// ---------------------------------------------------------------- palette
+
+// Colour to palette index by exact bits. Neighbouring cells mostly share a colour, so the last
+// colour is checked first; the rest go to an open-addressed table.
+class PaletteBuilder {
+ public:
+  explicit PaletteBuilder(std::vector<Color>& colours) : colours_(colours) { Rehash(64); }
+
+  uint32_t IdOf(const Color& c) {
+    Key k;
+    std::memcpy(&k, &c, sizeof(k));
+    if (k.lo == last_.lo && k.hi == last_.hi && lastId_ != kNone) return lastId_;
+    last_ = k;
+    lastId_ = Find(k, c);
+    return lastId_;
+  }
+
+ private:
+  struct Key {
+    uint64_t lo, hi;
+  };
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+  size_t Slot(const Key& k) const {
+    const uint64_t h = (k.lo * 0x9E3779B97F4A7C15ull) ^ (k.hi * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<size_t>(h >> 32) & mask_;
+  }
+  uint32_t Find(const Key& k, const Color& c) {
+    for (size_t i = Slot(k);; i = (i + 1) & mask_) {
+      if (ids_[i] == kNone) {
+        const uint32_t id = static_cast<uint32_t>(colours_.size());
+        colours_.push_back(c);
+        keys_[i] = k;
+        ids_[i] = id;
+        if (colours_.size() * 2 > ids_.size()) Rehash(ids_.size() * 2);
+        return id;
+      }
+      if (keys_[i].lo == k.lo && keys_[i].hi == k.hi) return ids_[i];
+    }
+  }
+  void Rehash(size_t slots) {
+    std::vector<Key> keys(slots, Key{0, 0});
+    std::vector<uint32_t> ids(slots, kNone);
+    mask_ = slots - 1;
+    for (size_t j = 0; j < ids_.size(); ++j) {
+      if (ids_[j] == kNone) continue;
+      size_t i = Slot(keys_[j]);
+      while (ids[i] != kNone) i = (i + 1) & mask_;
+      keys[i] = keys_[j];
+      ids[i] = ids_[j];
+    }
+    keys_.swap(keys);
+    ids_.swap(ids);
+  }
+
+  std::vector<Color>& colours_;
+  std::vector<Key> keys_;
+  std::vector<uint32_t> ids_;
+  size_t mask_ = 0;
+  Key last_{0, 0};
+  uint32_t lastId_ = kNone;
+};
+
+// Finds palette colours within the merge tolerance of each other (see CellBuffer::group).
+// Near pairs are found by a sweep over the colours sorted by red; past a budget of pair tests
+// (a palette of very many colours with nearly equal red) the grid goes to the face-by-face
+// mesher, which is right for any palette.
+void GroupNearColours(const std::vector<Color>& p, CellBuffer& cells) {
+  const uint32_t n = static_cast<uint32_t>(p.size());
+  cells.groups = n;
+  if (n < 2) return;
+  int64_t budget = int64_t(1) << 22;
+  auto giveUp = [&] {
+    cells.chained = true;
+    cells.group.clear();
+    cells.groups = n;
+  };
+  std::vector<uint32_t> order;
+  order.reserve(n);
+  for (uint32_t i = 0; i < n; ++i)
+    if (!std::isnan(p[i].r)) order.push_back(i);  // a NaN colour is near nothing
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return p[a].r < p[b].r; });
+  std::vector<uint32_t> parent;
+  auto root = [&](uint32_t c) {
+    while (parent[c] != c) c = parent[c] = parent[parent[c]];
+    return c;
+  };
+  for (size_t a = 0; a < order.size(); ++a)
+    for (size_t b = a + 1; b < order.size() && p[order[b]].r - p[order[a]].r < 2e-5f; ++b) {
+      if (--budget < 0) return giveUp();
+      if (!Near(p[order[a]], p[order[b]])) continue;
+      if (parent.empty()) {
+        parent.resize(n);
+        std::iota(parent.begin(), parent.end(), 0u);
+      }
+      parent[root(order[a])] = root(order[b]);
+    }
+  if (parent.empty()) return;
+
+  // Groups in order of their first colour; each must be all near each other.
+  std::vector<uint32_t> groupOfRoot(n, std::numeric_limits<uint32_t>::max());
+  std::vector<std::vector<uint32_t>> members;
+  cells.group.resize(n);
+  for (uint32_t c = 0; c < n; ++c) {
+    uint32_t& g = groupOfRoot[root(c)];
+    if (g == std::numeric_limits<uint32_t>::max()) {
+      g = static_cast<uint32_t>(members.size());
+      members.emplace_back();
+    }
+    cells.group[c] = g;
+    members[g].push_back(c);
+  }
+  cells.groups = static_cast<uint32_t>(members.size());
+  for (const auto& m : members)
+    for (size_t a = 0; a < m.size(); ++a)
+      for (size_t b = a + 1; b < m.size(); ++b) {
+        if (--budget < 0 || !Near(p[m[a]], p[m[b]])) return giveUp();
+      }
+}
+
+// ---------------------------------------------------------------- planes
+
+// Where axis d's planes find their bit rows and cells. Rows hold bits along u; row r of
+// layer L is the one at v = r.
+struct PlaneFrame {
+  int u, v;
+  int su, sv, sd;
+  const ActiveBits* bits;
+  size_t rowStrideL, rowStrideR;      // row index = L·rowStrideL + r·rowStrideR
+  size_t cellD, cellU, cellV;         // cell index strides along d, u and v
+
+  PlaneFrame(const CellBuffer& cells, int d) {
+    const Vector3Int s = cells.size();
+    u = (d + 1) % 3;
+    v = (d + 2) % 3;
+    su = s[u];
+    sv = s[v];
+    sd = s[d];
+    const size_t stride[3] = {1, static_cast<size_t>(s.x), static_cast<size_t>(s.x) * static_cast<size_t>(s.y)};
+    cellD = stride[d];
+    cellU = stride[u];
+    cellV = stride[v];
+    if (d == 0) {  // rows along y, one per (x, z): x is the layer, z the row
+      bits = &cells.alongY;
+      rowStrideL = 1;
+      rowStrideR = static_cast<size_t>(s.x);
+    } else if (d == 1) {  // rows along z, one per (x, y): y is the layer, x the row
+      bits = &cells.alongZ;
+      rowStrideL = static_cast<size_t>(s.x);
+      rowStrideR = 1;
+    } else {  // rows along x, one per (y, z): z is the layer, y the row
+      bits = &cells.alongX;
+      rowStrideL = static_cast<size_t>(s.y);
+      rowStrideR = 1;
+    }
+  }
+  const uint64_t* Row(int layer, int r) const {
+    return bits->words.data() +
+           static_cast<size_t>(bits->wordsPerRow) * (static_cast<size_t>(layer) * rowStrideL + static_cast<size_t>(r) * rowStrideR);
+  }
+};
+
+bool AllSet(const uint64_t* row, int from, int count) {
+  for (int at = from; at < from + count;) {
+    const int bit = at & 63, n = std::min(64 - bit, from + count - at);
+    const uint64_t m = (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit;
+    if ((row[at >> 6] & m) != m) return false;
+    at += n;
+  }
+  return true;
+}
+void ClearBits(uint64_t* row, int from, int count) {
+  for (int at = from; at < from + count;) {
+    const int bit = at & 63, n = std::min(64 - bit, from + count - at);
+    row[at >> 6] &= ~((n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit);
+    at += n;
+  }
+}
+// Set bits from `from` on, across words; the bit at `from` is set.
+int RunLength(const uint64_t* row, int from, int words) {
+  int k = from >> 6;
+  const uint64_t rest = ~(row[k] >> (from & 63));
+  const int n0 = rest ? __builtin_ctzll(rest) : 64;
+  if (n0 < 64 - (from & 63)) return n0;  // ends inside this word
+  int n = n0;
+  for (++k; k < words; ++k) {
+    if (~row[k]) return n + __builtin_ctzll(~row[k]);
+    n += 64;
+  }
+  return n;
+}
+
+// Sorts the plane's faces into one mask per (group, normal), then sweeps each mask.
+template <bool OneWord>
+void MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, std::vector<PackedQuad>& out) {
+  const PlaneFrame f(cells, d);
+  const int sv = f.sv, wu = f.bits->wordsPerRow;
+  const size_t rowWords = static_cast<size_t>(sv) * static_cast<size_t>(wu);
+  const bool hasCurrent = layer >= 0, hasCompare = layer + 1 < f.sd;
+  const uint32_t* ids = cells.colourIds.get();
+  const uint32_t* group = cells.group.empty() ? nullptr : cells.group.data();
+  const bool uniform = cells.groups <= 1;
+
+  if (++s.generation == 0) {  // the stamps wrapped: none may look current
+    std::fill(s.stamp.begin(), s.stamp.end(), 0);
+    s.generation = 1;
+  }
+  const uint32_t gen = s.generation;
+  const size_t keys = 2 * static_cast<size_t>(std::max<uint32_t>(cells.groups, 1));
+  if (s.stamp.size() < keys) {
+    s.stamp.resize(keys, 0);
+    s.slotOf.resize(keys);
+  }
+  s.slots.clear();
+  // The mask row of `key` at row r, making the slot on first use.
+  auto maskRow = [&](uint32_t key, int r) {
+    uint32_t slot;
+    if (s.stamp[key] != gen) {
+      s.stamp[key] = gen;
+      slot = static_cast<uint32_t>(s.slots.size());
+      s.slotOf[key] = slot;
+      s.slots.push_back({key, r, r});
+      if (s.masks.size() < s.slots.size() * rowWords) s.masks.resize(s.slots.size() * rowWords, 0);
+    } else {
+      slot = s.slotOf[key];
+      s.slots[slot].lastRow = r;
+    }
+    return s.masks.data() + slot * rowWords + static_cast<size_t>(r) * static_cast<size_t>(wu);
+  };
+
+  for (int r = 0; r < sv; ++r) {
+    const uint64_t* a = hasCurrent ? f.Row(layer, r) : nullptr;
+    const uint64_t* b = hasCompare ? f.Row(layer + 1, r) : nullptr;
+    const size_t cellsBack = static_cast<size_t>(layer) * f.cellD + static_cast<size_t>(r) * f.cellV;
+    const size_t cellsFront = cellsBack + f.cellD;
+    for (int k = 0; k < wu; ++k) {
+      const uint64_t wa = a ? a[k] : 0, wb = b ? b[k] : 0;
+      uint64_t back = wa & ~wb, front = wb & ~wa;
+      if (!(back | front)) continue;
+      if (uniform) {
+        if (back) maskRow(0, r)[k] |= back;
+        if (front) maskRow(1, r)[k] |= front;
+        continue;
+      }
+      while (back) {
+        const int bit = __builtin_ctzll(back);
+        back &= back - 1;
+        const uint32_t id = ids[cellsBack + static_cast<size_t>(k * 64 + bit) * f.cellU];
+        maskRow(2 * (group ? group[id] : id), r)[k] |= uint64_t(1) << bit;
+      }
+      while (front) {
+        const int bit = __builtin_ctzll(front);
+        front &= front - 1;
+        const uint32_t id = ids[cellsFront + static_cast<size_t>(k * 64 + bit) * f.cellU];
+        maskRow(2 * (group ? group[id] : id) + 1, r)[k] |= uint64_t(1) << bit;
+      }
+    }
+  }
+
+  const uint16_t plane = static_cast<uint16_t>(layer + 1);
+  for (size_t slot = 0; slot < s.slots.size(); ++slot) {
+    const GreedyMesher::Scratch::Slot sl = s.slots[slot];
+    uint64_t* m = s.masks.data() + slot * rowWords;
+    const int side = static_cast<int>(sl.key & 1u);
+    const int8_t normal = side ? int8_t(1) : int8_t(-1);
+    const size_t cellLayer = static_cast<size_t>(layer + side) * f.cellD;
+    auto emit = [&](int i, int r, int w, int h) {
+      const uint32_t colour =
+          group ? ids[cellLayer + static_cast<size_t>(i) * f.cellU + static_cast<size_t>(r) * f.cellV] : sl.key >> 1;
+      out.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(r), static_cast<uint16_t>(w),
+                     static_cast<uint16_t>(h), plane, static_cast<uint8_t>(d), normal, colour});
+    };
+    for (int r = sl.firstRow; r <= sl.lastRow; ++r) {
+      if constexpr (OneWord) {
+        uint64_t row = m[r];
+        while (row) {
+          const int i = __builtin_ctzll(row);
+          const uint64_t rest = ~(row >> i);
+          const int w = rest ? __builtin_ctzll(rest) : 64;
+          const uint64_t run = (w == 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1)) << i;
+          row &= ~run;
+          int h = 1;
+          while (r + h <= sl.lastRow && (m[r + h] & run) == run) {
+            m[r + h] &= ~run;
+            ++h;
+          }
+          emit(i, r, w, h);
+        }
+        m[r] = 0;
+      } else {
+        uint64_t* row = m + static_cast<size_t>(r) * wu;
+        for (int k = 0; k < wu; ++k) {
+          while (row[k]) {
+            const int i = k * 64 + __builtin_ctzll(row[k]);
+            const int w = RunLength(row, i, wu);
+            ClearBits(row, i, w);
+            int h = 1;
+            while (r + h <= sl.lastRow) {
+              uint64_t* below = row + static_cast<size_t>(h) * wu;
+              if (!AllSet(below, i, w)) break;
+              ClearBits(below, i, w);
+              ++h;
+            }
+            emit(i, r, w, h);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The sweep face by face, comparing colours with TempBlock's tolerance: for palettes whose near
+// colours do not form groups (see CellBuffer::group). The mask holds a bit per face and, for
+// set bits, the face's colour index and normal.
+void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, std::vector<PackedQuad>& out) {
+  const PlaneFrame f(cells, d);
+  const int su = f.su, sv = f.sv, wu = f.bits->wordsPerRow;
+  const uint32_t* ids = cells.colourIds.get();
+  const Color* colours = cells.palette->data();
+  s.bits.assign(static_cast<size_t>(wu) * static_cast<size_t>(sv), 0);
+  if (s.entries.size() < static_cast<size_t>(su) * static_cast<size_t>(sv))
+    s.entries.resize(static_cast<size_t>(su) * static_cast<size_t>(sv));
+  uint64_t* bits = s.bits.data();
+  uint32_t* entries = s.entries.data();
+  const bool hasCurrent = layer >= 0, hasCompare = layer + 1 < f.sd;
+  auto pack = [](uint32_t id, int side) { return (id << 1) | static_cast<uint32_t>(side); };
+  auto same = [&](uint32_t a, uint32_t b) {
+    if (((a ^ b) & 1u) != 0) return false;
+    return a == b || Near(colours[a >> 1], colours[b >> 1]);
+  };
+
+  bool any = false;
+  for (int r = 0; r < sv; ++r) {
+    const uint64_t* a = hasCurrent ? f.Row(layer, r) : nullptr;
+    const uint64_t* b = hasCompare ? f.Row(layer + 1, r) : nullptr;
+    const size_t cellsBack = static_cast<size_t>(layer) * f.cellD + static_cast<size_t>(r) * f.cellV;
+    for (int k = 0; k < wu; ++k) {
+      const uint64_t wa = a ? a[k] : 0, wb = b ? b[k] : 0;
+      uint64_t faces = wa ^ wb;
+      if (!faces) continue;
+      any = true;
+      bits[static_cast<size_t>(r) * wu + k] = faces;
+      while (faces) {
+        const int bit = __builtin_ctzll(faces);
+        faces &= faces - 1;
+        const int i = k * 64 + bit;
+        const size_t cell = cellsBack + static_cast<size_t>(i) * f.cellU;
+        entries[i + static_cast<size_t>(su) * r] = ((wa >> bit) & 1u) ? pack(ids[cell], 0) : pack(ids[cell + f.cellD], 1);
+      }
+    }
+  }
+  if (!any) return;
+
+  const uint16_t plane = static_cast<uint16_t>(layer + 1);
+  for (int r = 0; r < sv; ++r) {
+    uint64_t* row = bits + static_cast<size_t>(r) * wu;
+    for (int k = 0; k < wu; ++k) {
+      while (row[k]) {
+        const int i = k * 64 + __builtin_ctzll(row[k]);
+        const size_t n = static_cast<size_t>(i) + static_cast<size_t>(su) * static_cast<size_t>(r);
+        const uint32_t e = entries[n];
+        auto test = [](const uint64_t* bitRow, int at) { return (bitRow[at >> 6] >> (at & 63)) & 1u; };
+        int w = 1;
+        while (i + w < su && test(row, i + w) && same(entries[n + static_cast<size_t>(w)], e)) ++w;
+        int h = 1;
+        for (; r + h < sv; ++h) {
+          const uint64_t* below = row + static_cast<size_t>(h) * wu;
+          const uint32_t* eb = entries + n + static_cast<size_t>(h) * static_cast<size_t>(su);
+          bool ok = true;
+          for (int q = 0; q < w && ok; ++q) ok = test(below, i + q) && same(eb[q], e);
+          if (!ok) break;
+        }
+        for (int l = 0; l < h; ++l) ClearBits(row + static_cast<size_t>(l) * wu, i, w);
+        out.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(r), static_cast<uint16_t>(w),
+                       static_cast<uint16_t>(h), plane, static_cast<uint8_t>(d), (e & 1u) ? int8_t(1) : int8_t(-1),
+                       e >> 1});
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- mesh arrays
+
+// A forward iterator over f(0), f(1), ...: handing a pair of them to vector::insert constructs
+// each element in place, so the arrays are written once instead of zero-filled first.
+template <typename T, typename F>
+class Generated {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+
+  Generated(const F& f, size_t k) : f_(&f), k_(k) {}
+  T operator*() const { return (*f_)(k_); }
+  Generated& operator++() {
+    ++k_;
+    return *this;
+  }
+  Generated operator++(int) {
+    Generated t = *this;
+    ++k_;
+    return t;
+  }
+  bool operator==(const Generated& o) const { return k_ == o.k_; }
+  bool operator!=(const Generated& o) const { return k_ != o.k_; }
+
+ private:
+  const F* f_;
+  size_t k_;
+};
+
+template <typename T, typename F>
+void AppendGenerated(std::vector<T>& out, size_t n, const F& f) {
+  out.insert(out.end(), Generated<T, F>(f, 0), Generated<T, F>(f, n));
+}
+
+Vector3 Corner(const PackedQuad& q, int du, int dv) {
+  const float D = static_cast<float>(q.plane) - 0.5f;
+  const float U = static_cast<float>(q.i + du * q.w) - 0.5f;
+  const float V = static_cast<float>(q.j + dv * q.h) - 0.5f;
+  switch (q.axis) {
+    case 0: return {D, U, V};
+    case 1: return {V, D, U};
+    default: return {U, V, D};
+  }
+}
+
+// Vertex order bottomLeft, bottomRight, topLeft, topRight: corner c is (c >> 1, c & 1) in (u, v).
+// The triangles' vertex offsets for normal +1 and -1 (see AppendQuads).
+constexpr uint8_t kTriangles[2][6] = {{0, 3, 1, 3, 0, 2}, {0, 1, 3, 3, 2, 0}};
+
+template <typename Index>
+void AppendQuadArrays(const PackedQuad* q, size_t n, const Color* palette, std::vector<Vector3>& vertices,
+                      std::vector<Index>& triangles, std::vector<Vector2>& uvs, std::vector<Color>& colors) {
+  const size_t base = vertices.size();
+  AppendGenerated(vertices, 4 * n, [q](size_t k) {
+    const int c = static_cast<int>(k & 3);
+    return Corner(q[k >> 2], c >> 1, c & 1);
+  });
+  AppendGenerated(triangles, 6 * n, [q, base](size_t k) {
+    const size_t quad = k / 6;
+    return static_cast<Index>(base + 4 * quad + kTriangles[q[quad].normal > 0][k - 6 * quad]);
+  });
+  AppendGenerated(uvs, 4 * n, [](size_t k) { return Vector2(static_cast<float>((k >> 1) & 1), static_cast<float>(k & 1)); });
+  AppendGenerated(colors, 4 * n, [q, palette](size_t k) { return palette[q[k >> 2].colour]; });
+}
+
+Vector3 FaceNormal(int axis, int normal) {
+  Vector3 n(0);
+  n[axis] = static_cast<float>(-normal);
+  return n;
+}
+
+void ChooseIndexFormat(Engine::Mesh& mesh, bool use32BitInt) {
+  mesh.indexFormat = use32BitInt ? Engine::IndexFormat::UInt32 : Engine::IndexFormat::UInt16;
+  if (!use32BitInt && mesh.vertices.size() > 65535) {
+    Engine::Log::Warningf("Voxel mesh has {} vertices, more than 16-bit indices reach; using 32-bit indices.",
+                          mesh.vertices.size());
+    mesh.indexFormat = Engine::IndexFormat::UInt32;
+  }
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- culling
 
 void GreedyMesher::CullVoxels(const VoxelData& chunk, std::vector<TempBlock>& result) {
   result.clear();
@@ -60,60 +558,82 @@ void GreedyMesher::CullVoxels(const VoxelData& chunk, std::vector<TempBlock>& re
 }
 
 void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
-  const Engine::Vector3Int s = chunk.Size;
-  ActiveBits& bits = cells.active;
-  cells.colours.clear();
+  const Vector3Int s = chunk.Size;
+  cells.Release();
+  auto colours = std::make_shared<std::vector<Color>>();
+  cells.palette = colours;
   const size_t expected = static_cast<size_t>(std::max(0, s.x)) * static_cast<size_t>(std::max(0, s.y)) *
                           static_cast<size_t>(std::max(0, s.z));
-  // A grid whose size does not match its cells (a caller's mistake) meshes as empty.
-  if (chunk.Blocks.size() != expected) {
-    Engine::Log::Errorf("Voxel grid of size {}x{}x{} has {} cells; meshing it as empty.", s.x, s.y, s.z,
-                        chunk.Blocks.size());
-    bits.Reset({0, 0, 0});
+  // A grid whose size does not match its cells (a caller's mistake) meshes as empty, and so
+  // does one too long for a quad's 16-bit fields.
+  const bool tooLong = s.x > PackedQuad::MaxSide || s.y > PackedQuad::MaxSide || s.z > PackedQuad::MaxSide;
+  if (chunk.Blocks.size() != expected || tooLong) {
+    if (tooLong) {
+      Engine::Log::Errorf("Voxel grid of size {}x{}x{} is longer than {} cells along an axis; meshing it as empty.",
+                          s.x, s.y, s.z, PackedQuad::MaxSide);
+    } else {
+      Engine::Log::Errorf("Voxel grid of size {}x{}x{} has {} cells; meshing it as empty.", s.x, s.y, s.z,
+                          chunk.Blocks.size());
+    }
+    cells.alongX.Reset({0, 0, 0});
     cells.alongY.Reset({0, 0, 0});
-    cells.colourIds.reset();
+    cells.alongZ.Reset({0, 0, 0});
     return;
   }
+  ActiveBits& bits = cells.alongX;
   bits.Reset(s);
   cells.colourIds = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(expected, 1));
   uint32_t* ids = cells.colourIds.get();
+  const Voxel* blocks = chunk.Blocks.data();
+  const int W = bits.wordsPerRow;
+  PaletteBuilder palette(*colours);
 
-  // Colour to id: a small direct-mapped cache in front of a map, keyed by the exact bits.
-  using Key = std::array<uint32_t, 4>;
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      uint64_t h = 1469598103934665603ull;
-      for (uint32_t w : k) h = (h ^ w) * 1099511628211ull;
-      return static_cast<size_t>(h ^ (h >> 29));
-    }
-  };
-  std::unordered_map<Key, uint32_t, KeyHash> map;
-  struct Slot { Key key; uint32_t id; bool used; };
-  std::array<Slot, 64> cache{};
-  auto idOf = [&](const Engine::Color& c) {
-    Key k;
-    std::memcpy(k.data(), &c, sizeof(k));
-    const size_t h = KeyHash{}(k);
-    Slot& slot = cache[h & 63];
-    if (slot.used && slot.key == k) return slot.id;
-    auto [it, added] = map.emplace(k, static_cast<uint32_t>(cells.colours.size()));
-    if (added) cells.colours.push_back(c);
-    slot = {k, it->second, true};
-    return it->second;
-  };
-
-  size_t i = 0;
-  for (int z = 0; z < s.z; ++z)
+  auto setBits = [&](int z) {
     for (int y = 0; y < s.y; ++y) {
-      uint64_t* row = bits.words.data() + static_cast<size_t>(bits.wordsPerRow) * static_cast<size_t>(y + s.y * z);
-      for (int x = 0; x < s.x; ++x, ++i) {
-        const Voxel& v = chunk.Blocks[i];
-        if (!v.active) continue;
-        row[x >> 6] |= uint64_t(1) << (x & 63);
-        ids[i] = idOf(v.color);
+      uint64_t* row = bits.Row(y, z);
+      const Voxel* cell = blocks + static_cast<size_t>(s.x) * static_cast<size_t>(y + s.y * z);
+      for (int k = 0; k < W; ++k) {
+        uint64_t word = 0;
+        const int n = std::min(64, s.x - 64 * k);
+        for (int b = 0; b < n; ++b) word |= uint64_t(cell[64 * k + b].active) << b;
+        row[k] = word;
       }
     }
+  };
+  // Palette indices of slice z's surface cells: set cells not enclosed on all six sides.
+  auto surfaceIds = [&](int z) {
+    for (int y = 0; y < s.y; ++y) {
+      const uint64_t* a = bits.Row(y, z);
+      const uint64_t* ym = y > 0 ? bits.Row(y - 1, z) : nullptr;
+      const uint64_t* yp = y + 1 < s.y ? bits.Row(y + 1, z) : nullptr;
+      const uint64_t* zm = z > 0 ? bits.Row(y, z - 1) : nullptr;
+      const uint64_t* zp = z + 1 < s.z ? bits.Row(y, z + 1) : nullptr;
+      const size_t rowStart = static_cast<size_t>(s.x) * static_cast<size_t>(y + s.y * z);
+      for (int k = 0; k < W; ++k) {
+        const uint64_t w = a[k];
+        if (!w) continue;
+        const uint64_t left = (w << 1) | (k > 0 ? a[k - 1] >> 63 : 0);
+        const uint64_t right = (w >> 1) | (k + 1 < W ? a[k + 1] << 63 : 0);
+        const uint64_t enclosed =
+            left & right & (ym ? ym[k] : 0) & (yp ? yp[k] : 0) & (zm ? zm[k] : 0) & (zp ? zp[k] : 0);
+        uint64_t surface = w & ~enclosed;
+        while (surface) {
+          const size_t i = rowStart + static_cast<size_t>(64 * k + __builtin_ctzll(surface));
+          surface &= surface - 1;
+          ids[i] = palette.IdOf(blocks[i].color);
+        }
+      }
+    }
+  };
+  // Slice z's surface needs slice z + 1's bits: one slice behind, while slice z is still cached.
+  for (int z = 0; z < s.z; ++z) {
+    setBits(z);
+    if (z > 0) surfaceIds(z - 1);
+  }
+  if (s.z > 0) surfaceIds(s.z - 1);
   BuildAlongY(bits, cells.alongY);
+  BuildAlongZ(bits, cells.alongZ);
+  GroupNearColours(*colours, cells);
 }
 
 int64_t GreedyMesher::FacePositions(Engine::Vector3Int size) {
@@ -134,26 +654,109 @@ void GreedyMesher::PlaneOfItem(Engine::Vector3Int size, int k, int& axis, int& l
   }
 }
 
-void GreedyMesher::FinishMesh(Engine::Mesh& mesh, bool use32BitInt) {
-  mesh.indexFormat = use32BitInt ? Engine::IndexFormat::UInt32 : Engine::IndexFormat::UInt16;
-  if (!use32BitInt && mesh.vertices.size() > 65535) {
-    Engine::Log::Warningf("Voxel mesh has {} vertices, more than 16-bit indices reach; using 32-bit indices.",
-                          mesh.vertices.size());
-    mesh.indexFormat = Engine::IndexFormat::UInt32;
-  }
-  mesh.RecalculateBounds();
-  mesh.RecalculateNormals();
+// ---------------------------------------------------------------- meshing
+
+GreedyMesher::Scratch& GreedyMesher::ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
 }
 
-Engine::MeshPtr GreedyMesher::QuadsToMesh(const MeshQuad* quads, size_t count, bool use32BitInt) {
+void GreedyMesher::MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, std::vector<PackedQuad>& out) {
+  const Vector3Int size = cells.size();
+  if (size.x <= 0 || size.y <= 0 || size.z <= 0 || layer < -1 || layer >= size[d]) return;
+  if (cells.chained) {
+    MeshPlaneByFace(cells, d, layer, scratch, out);
+  } else if (size[(d + 1) % 3] <= 64) {
+    MeshPlaneBits<true>(cells, d, layer, scratch, out);
+  } else {
+    MeshPlaneBits<false>(cells, d, layer, scratch, out);
+  }
+}
+
+void GreedyMesher::MeshLayers(const CellBuffer& cells, int d, int first, int last, QuadList& quads) {
+  Scratch& scratch = ThreadScratch();
+  for (int layer = first; layer <= last; ++layer) {
+    scratch.plane.clear();
+    MeshPlane(cells, d, layer, scratch, scratch.plane);
+    quads.Append(scratch.plane);
+  }
+}
+
+void GreedyMesher::MeshAll(const CellBuffer& cells, std::vector<PackedQuad>& out) {
+  Scratch& scratch = ThreadScratch();
+  for (int d = 0; d < 3; ++d)
+    for (int layer = -1; layer < cells.size()[d]; ++layer) MeshPlane(cells, d, layer, scratch, out);
+}
+
+// ---------------------------------------------------------------- mesh assembly
+
+void GreedyMesher::AppendQuads(const PackedQuad* quads, size_t count, const Color* palette,
+                               std::vector<Vector3>& vertices, std::vector<int>& triangles, std::vector<Vector2>& uvs,
+                               std::vector<Color>& colors) {
+  AppendQuadArrays(quads, count, palette, vertices, triangles, uvs, colors);
+}
+
+Engine::MeshPtr GreedyMesher::QuadsToMesh(const QuadList& quads, bool use32BitInt) {
   auto mesh = std::make_shared<Engine::Mesh>();
-  mesh->vertices.reserve(4 * count);
-  mesh->indices.reserve(6 * count);
-  mesh->colors.reserve(4 * count);
-  mesh->uvs.reserve(4 * count);
-  for (size_t k = 0; k < count; ++k) AppendQuad(quads[k], mesh->vertices, mesh->indices, mesh->uvs, mesh->colors);
-  FinishMesh(*mesh, use32BitInt);
+  const size_t n = static_cast<size_t>(quads.Size());
+  const Color* palette = quads.palette ? quads.palette->data() : nullptr;
+  if (n > 0 && palette) {
+    mesh->vertices.reserve(4 * n);
+    mesh->normals.reserve(4 * n);
+    mesh->indices.reserve(6 * n);
+    mesh->colors.reserve(4 * n);
+    mesh->uvs.reserve(4 * n);
+    Vector3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    quads.ForEachRun([&](const PackedQuad* q, int64_t count) {
+      const size_t c = static_cast<size_t>(count);
+      AppendQuadArrays(q, c, palette, mesh->vertices, mesh->indices, mesh->uvs, mesh->colors);
+      // A quad's four vertices share its face's normal: no need to sum triangles.
+      AppendGenerated(mesh->normals, 4 * c, [q](size_t k) { return FaceNormal(q[k >> 2].axis, q[k >> 2].normal); });
+      for (size_t k = 0; k < c; ++k) {
+        lo = glm::min(lo, Corner(q[k], 0, 0));
+        hi = glm::max(hi, Corner(q[k], 1, 1));
+      }
+    });
+    mesh->bounds = Engine::Bounds::FromMinMax(lo, hi);
+  }
+  ChooseIndexFormat(*mesh, use32BitInt);
+  mesh->MarkChanged();
   return mesh;
+}
+
+void GreedyMesher::FinishMesh(Engine::Mesh& mesh, bool use32BitInt) {
+  ChooseIndexFormat(mesh, use32BitInt);
+  mesh.RecalculateBounds();
+  // Quads as AppendQuads lays them out share no vertices, so each vertex's normal is its face's:
+  // the axis along which the quad is flat, signed by its winding. Anything else gets the
+  // general sum over triangles.
+  const size_t quads = mesh.vertices.size() / 4;
+  const auto& v = mesh.vertices;
+  const auto& t = mesh.indices;
+  bool layout = mesh.vertices.size() % 4 == 0 && t.size() == 6 * quads;
+  std::vector<uint8_t> axisAndSide;
+  if (layout) {
+    axisAndSide.resize(quads);
+    for (size_t k = 0; k < quads && layout; ++k) {
+      const uint32_t V = static_cast<uint32_t>(4 * k);
+      const int side = t[6 * k + 1] == V + 1 ? 1 : 0;  // normal +1
+      for (int e = 0; e < 6; ++e) layout = layout && t[6 * k + e] == V + kTriangles[side][e];
+      int axis = -1;
+      for (int a = 0; a < 3; ++a)
+        if (v[V][a] == v[V + 3][a] && v[V][a] == v[V + 1][a] && v[V][a] == v[V + 2][a]) axis = a;
+      layout = layout && axis >= 0;
+      axisAndSide[k] = static_cast<uint8_t>(axis * 2 + side);
+    }
+  }
+  if (!layout) {
+    mesh.RecalculateNormals();
+    return;
+  }
+  mesh.normals.clear();
+  mesh.normals.reserve(mesh.vertices.size());
+  AppendGenerated(mesh.normals, mesh.vertices.size(),
+                  [&](size_t k) { return FaceNormal(axisAndSide[k >> 2] >> 1, (axisAndSide[k >> 2] & 1) ? 1 : -1); });
+  mesh.MarkChanged();
 }
 
 }  // namespace VoxelDestruction

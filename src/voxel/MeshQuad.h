@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "voxel/TempBlock.h"
 
 namespace VoxelDestruction {
@@ -17,5 +19,32 @@ struct MeshQuad {
            const Engine::Vector3& br, const TempBlock& tb)
       : bottomLeft(bl), topLeft(tl), topRight(tr), bottomRight(br), mask(tb) {}
 };
+
+// The same rectangle as the jobs store it: a sixth of a MeshQuad's size, so a job's output
+// stays small next to the mesh made from it. For axis d with in-plane axes u = (d + 1) mod 3
+// and v = (d + 2) mod 3, the quad covers faces i..i+w-1 along u and j..j+h-1 along v on the
+// plane between layers plane - 1 and plane; its corners are (i - 0.5, j - 0.5) and
+// (i + w - 0.5, j + h - 0.5) in (u, v), at plane - 0.5 along d.
+struct PackedQuad {
+  uint16_t i, j;
+  uint16_t w, h;
+  uint16_t plane;
+  uint8_t axis;
+  int8_t normal;    // -1: the set cell is before the plane (face towards +d); +1: after it
+  uint32_t colour;  // index into the grid's palette
+
+  // Grids up to this many cells along every axis fit the 16-bit fields.
+  static constexpr int MaxSide = 65535;
+
+  template <typename Vec>
+  Vec Corner(int du, int dv) const {  // du, dv in {0, 1}: bottomLeft, bottomRight, topLeft, topRight
+    Vec p;
+    p[axis] = static_cast<float>(plane) - 0.5f;
+    p[(axis + 1) % 3] = static_cast<float>(i + du * w) - 0.5f;
+    p[(axis + 2) % 3] = static_cast<float>(j + dv * h) - 0.5f;
+    return p;
+  }
+};
+static_assert(sizeof(PackedQuad) == 16);
 
 }  // namespace VoxelDestruction
