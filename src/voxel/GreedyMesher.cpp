@@ -279,110 +279,125 @@ void MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
   const uint32_t* group = cells.group.empty() ? nullptr : cells.group.data();
   const bool uniform = cells.groups <= 1;
 
-  if (++s.generation == 0) {  // the stamps wrapped: none may look current
-    std::fill(s.stamp.begin(), s.stamp.end(), 0);
+  if (++s.generation == 0) {  // the generations wrapped: no key may look current
+    for (auto& k : s.keys) k.plane = 0;
     s.generation = 1;
   }
   const uint32_t gen = s.generation;
-  const size_t keys = 2 * static_cast<size_t>(std::max<uint32_t>(cells.groups, 1));
-  if (s.stamp.size() < keys) {
-    s.stamp.resize(keys, 0);
-    s.slotOf.resize(keys);
-  }
-  s.slots.clear();
-  // The mask row of `key` at row r, making the slot on first use.
-  auto maskRow = [&](uint32_t key, int r) {
-    uint32_t slot;
-    if (s.stamp[key] != gen) {
-      s.stamp[key] = gen;
-      slot = static_cast<uint32_t>(s.slots.size());
-      s.slotOf[key] = slot;
-      s.slots.push_back({key, r, r});
-      if (s.masks.size() < s.slots.size() * rowWords) s.masks.resize(s.slots.size() * rowWords, 0);
-    } else {
-      slot = s.slotOf[key];
-      s.slots[slot].lastRow = r;
+  const size_t keyCount = 2 * static_cast<size_t>(std::max<uint32_t>(cells.groups, 1));
+  if (s.keys.size() < keyCount) s.keys.resize(keyCount, {0, 0});
+  const size_t rowBitWords = (static_cast<size_t>(sv) + 63) / 64;
+  // Room for the slots a plane can have (a key per face at most), up to 64 before growing.
+  size_t room = std::min<size_t>({keyCount, static_cast<size_t>(f.su) * static_cast<size_t>(sv), 64});
+  auto makeRoom = [&](size_t slots) {
+    if (s.masks.size() < slots * rowWords) s.masks.resize(slots * rowWords, 0);
+    if (s.rowBits.size() < slots * rowBitWords) s.rowBits.resize(slots * rowBitWords, 0);
+    if (s.slotKeys.size() < slots) s.slotKeys.resize(slots);
+  };
+  makeRoom(room);
+  GreedyMesher::Scratch::KeySlot* keys = s.keys.data();
+  uint64_t* masks = s.masks.data();
+  uint64_t* rowBits = s.rowBits.data();
+  uint32_t slots = 0;
+  auto slotOf = [&](uint32_t key) [[gnu::always_inline]] {
+    GreedyMesher::Scratch::KeySlot& k = keys[key];
+    if (k.plane != gen) [[unlikely]] {
+      if (slots == room) {
+        room = std::min(keyCount, 2 * room);
+        makeRoom(room);
+        masks = s.masks.data();
+        rowBits = s.rowBits.data();
+      }
+      k.plane = gen;
+      k.slot = slots++;
+      s.slotKeys[k.slot] = key;
     }
-    return s.masks.data() + slot * rowWords + static_cast<size_t>(r) * static_cast<size_t>(wu);
+    return k.slot;
+  };
+  auto mark = [&](uint32_t slot, int r, int k, uint64_t bits) [[gnu::always_inline]] {
+    masks[slot * rowWords + static_cast<size_t>(r) * static_cast<size_t>(wu) + static_cast<size_t>(k)] |= bits;
+    rowBits[slot * rowBitWords + static_cast<size_t>(r >> 6)] |= uint64_t(1) << (r & 63);
   };
 
   for (int r = 0; r < sv; ++r) {
     const uint64_t* a = hasCurrent ? f.Row(layer, r) : nullptr;
     const uint64_t* b = hasCompare ? f.Row(layer + 1, r) : nullptr;
     const size_t cellsBack = static_cast<size_t>(layer) * f.cellD + static_cast<size_t>(r) * f.cellV;
-    const size_t cellsFront = cellsBack + f.cellD;
     for (int k = 0; k < wu; ++k) {
       const uint64_t wa = a ? a[k] : 0, wb = b ? b[k] : 0;
-      uint64_t back = wa & ~wb, front = wb & ~wa;
-      if (!(back | front)) continue;
+      uint64_t faces = wa ^ wb;
+      if (!faces) continue;
       if (uniform) {
-        if (back) maskRow(0, r)[k] |= back;
-        if (front) maskRow(1, r)[k] |= front;
+        if (wa & faces) mark(slotOf(0), r, k, wa & faces);
+        if (wb & faces) mark(slotOf(1), r, k, wb & faces);
         continue;
       }
-      while (back) {
-        const int bit = __builtin_ctzll(back);
-        back &= back - 1;
-        const uint32_t id = ids[cellsBack + static_cast<size_t>(k * 64 + bit) * f.cellU];
-        maskRow(2 * (group ? group[id] : id), r)[k] |= uint64_t(1) << bit;
-      }
-      while (front) {
-        const int bit = __builtin_ctzll(front);
-        front &= front - 1;
-        const uint32_t id = ids[cellsFront + static_cast<size_t>(k * 64 + bit) * f.cellU];
-        maskRow(2 * (group ? group[id] : id) + 1, r)[k] |= uint64_t(1) << bit;
-      }
+      const size_t first = cellsBack + static_cast<size_t>(k * 64) * f.cellU;
+      do {
+        const int bit = __builtin_ctzll(faces);
+        faces &= faces - 1;
+        // The face belongs to the set cell: the one before the plane, or the one after it.
+        const uint32_t side = static_cast<uint32_t>(wb >> bit) & 1u;
+        const uint32_t id = ids[first + static_cast<size_t>(bit) * f.cellU + side * f.cellD];
+        mark(slotOf(2 * (group ? group[id] : id) + side), r, k, uint64_t(1) << bit);
+      } while (faces);
     }
   }
 
   const uint16_t plane = static_cast<uint16_t>(layer + 1);
-  for (size_t slot = 0; slot < s.slots.size(); ++slot) {
-    const GreedyMesher::Scratch::Slot sl = s.slots[slot];
-    uint64_t* m = s.masks.data() + slot * rowWords;
-    const int side = static_cast<int>(sl.key & 1u);
+  for (size_t slot = 0; slot < slots; ++slot) {
+    const uint32_t key = s.slotKeys[slot];
+    uint64_t* m = masks + slot * rowWords;
+    uint64_t* rows = rowBits + slot * rowBitWords;
+    const int side = static_cast<int>(key & 1u);
     const int8_t normal = side ? int8_t(1) : int8_t(-1);
     const size_t cellLayer = static_cast<size_t>(layer + side) * f.cellD;
     auto emit = [&](int i, int r, int w, int h) {
       const uint32_t colour =
-          group ? ids[cellLayer + static_cast<size_t>(i) * f.cellU + static_cast<size_t>(r) * f.cellV] : sl.key >> 1;
+          group ? ids[cellLayer + static_cast<size_t>(i) * f.cellU + static_cast<size_t>(r) * f.cellV] : key >> 1;
       out.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(r), static_cast<uint16_t>(w),
                      static_cast<uint16_t>(h), plane, static_cast<uint8_t>(d), normal, colour});
     };
-    for (int r = sl.firstRow; r <= sl.lastRow; ++r) {
-      if constexpr (OneWord) {
-        uint64_t row = m[r];
-        while (row) {
-          const int i = __builtin_ctzll(row);
-          const uint64_t rest = ~(row >> i);
-          const int w = rest ? __builtin_ctzll(rest) : 64;
-          const uint64_t run = (w == 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1)) << i;
-          row &= ~run;
-          int h = 1;
-          while (r + h <= sl.lastRow && (m[r + h] & run) == run) {
-            m[r + h] &= ~run;
-            ++h;
-          }
-          emit(i, r, w, h);
-        }
-        m[r] = 0;
-      } else {
-        uint64_t* row = m + static_cast<size_t>(r) * wu;
-        for (int k = 0; k < wu; ++k) {
-          while (row[k]) {
-            const int i = k * 64 + __builtin_ctzll(row[k]);
-            const int w = RunLength(row, i, wu);
-            ClearBits(row, i, w);
+    // Rows in order; a row emptied by a quad from a row above is passed over.
+    for (size_t rw = 0; rw < rowBitWords; ++rw) {
+      for (uint64_t pending = rows[rw]; pending; pending &= pending - 1) {
+        const int r = static_cast<int>(rw * 64) + __builtin_ctzll(pending);
+        if constexpr (OneWord) {
+          uint64_t row = m[r];
+          while (row) {
+            const int i = __builtin_ctzll(row);
+            const uint64_t rest = ~(row >> i);
+            const int w = rest ? __builtin_ctzll(rest) : 64;
+            const uint64_t run = (w == 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1)) << i;
+            row &= ~run;
             int h = 1;
-            while (r + h <= sl.lastRow) {
-              uint64_t* below = row + static_cast<size_t>(h) * wu;
-              if (!AllSet(below, i, w)) break;
-              ClearBits(below, i, w);
+            while (r + h < sv && (m[r + h] & run) == run) {
+              m[r + h] &= ~run;
               ++h;
             }
             emit(i, r, w, h);
           }
+          m[r] = 0;
+        } else {
+          uint64_t* row = m + static_cast<size_t>(r) * wu;
+          for (int k = 0; k < wu; ++k) {
+            while (row[k]) {
+              const int i = k * 64 + __builtin_ctzll(row[k]);
+              const int w = RunLength(row, i, wu);
+              ClearBits(row, i, w);
+              int h = 1;
+              while (r + h < sv) {
+                uint64_t* below = row + static_cast<size_t>(h) * wu;
+                if (!AllSet(below, i, w)) break;
+                ClearBits(below, i, w);
+                ++h;
+              }
+              emit(i, r, w, h);
+            }
+          }
         }
       }
+      rows[rw] = 0;
     }
   }
 }
@@ -494,15 +509,15 @@ void AppendGenerated(std::vector<T>& out, size_t n, const F& f) {
   out.insert(out.end(), Generated<T, F>(f, 0), Generated<T, F>(f, n));
 }
 
-Vector3 Corner(const PackedQuad& q, int du, int dv) {
-  const float D = static_cast<float>(q.plane) - 0.5f;
-  const float U = static_cast<float>(q.i + du * q.w) - 0.5f;
-  const float V = static_cast<float>(q.j + dv * q.h) - 0.5f;
-  switch (q.axis) {
-    case 0: return {D, U, V};
-    case 1: return {V, D, U};
-    default: return {U, V, D};
-  }
+// Axis d's coordinates (plane, u, v) as (x, y, z): u = (d + 1) mod 3, v = (d + 2) mod 3.
+// Selects rather than an indexed store, so the vector stays in registers.
+[[gnu::always_inline]] inline Vector3 Place(int axis, float d, float u, float v) {
+  return {axis == 0 ? d : axis == 1 ? v : u, axis == 0 ? u : axis == 1 ? d : v, axis == 0 ? v : axis == 1 ? u : d};
+}
+
+[[gnu::always_inline]] inline Vector3 Corner(const PackedQuad& q, int du, int dv) {
+  return Place(q.axis, static_cast<float>(q.plane) - 0.5f, static_cast<float>(q.i + du * q.w) - 0.5f,
+               static_cast<float>(q.j + dv * q.h) - 0.5f);
 }
 
 // Vertex order bottomLeft, bottomRight, topLeft, topRight: corner c is (c >> 1, c & 1) in (u, v).
@@ -525,10 +540,8 @@ void AppendQuadArrays(const PackedQuad* q, size_t n, const Color* palette, std::
   AppendGenerated(colors, 4 * n, [q, palette](size_t k) { return palette[q[k >> 2].colour]; });
 }
 
-Vector3 FaceNormal(int axis, int normal) {
-  Vector3 n(0);
-  n[axis] = static_cast<float>(-normal);
-  return n;
+[[gnu::always_inline]] inline Vector3 FaceNormal(int axis, int normal) {
+  return Place(axis, static_cast<float>(-normal), 0.0f, 0.0f);
 }
 
 void ChooseIndexFormat(Engine::Mesh& mesh, bool use32BitInt) {

@@ -88,13 +88,16 @@ class GreedyMesher {
  public:
   // One worker's working memory, reused across planes and grids.
   struct Scratch {
-    struct Slot {
-      uint32_t key;  // 2·group + (normal > 0)
-      int firstRow, lastRow;
+    struct KeySlot {
+      uint32_t plane;  // the plane that last used the key (its generation)
+      uint32_t slot;   // the key's slot in that plane
     };
-    std::vector<uint64_t> masks;  // per slot: size[v] rows of words; all zero between planes
-    std::vector<Slot> slots;
-    std::vector<uint32_t> stamp, slotOf;  // per key: the plane that last used it, and its slot
+    // Per slot, in order of first use: its key (2·group + (normal > 0)), size[v] rows of mask
+    // words, and a bit per row that has faces. Masks and row bits are all zero between planes.
+    std::vector<uint32_t> slotKeys;
+    std::vector<uint64_t> masks;
+    std::vector<uint64_t> rowBits;
+    std::vector<KeySlot> keys;  // per key
     uint32_t generation = 0;
     std::vector<PackedQuad> plane;  // a plane's quads before they are stored
     // The face-by-face mesher's mask: a bit per face and, for set bits, colour and normal.

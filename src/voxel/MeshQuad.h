@@ -35,15 +35,6 @@ struct PackedQuad {
 
   // Grids up to this many cells along every axis fit the 16-bit fields.
   static constexpr int MaxSide = 65535;
-
-  template <typename Vec>
-  Vec Corner(int du, int dv) const {  // du, dv in {0, 1}: bottomLeft, bottomRight, topLeft, topRight
-    Vec p;
-    p[axis] = static_cast<float>(plane) - 0.5f;
-    p[(axis + 1) % 3] = static_cast<float>(i + du * w) - 0.5f;
-    p[(axis + 2) % 3] = static_cast<float>(j + dv * h) - 0.5f;
-    return p;
-  }
 };
 static_assert(sizeof(PackedQuad) == 16);
 
