@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -474,41 +473,6 @@ void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Sc
 
 // ---------------------------------------------------------------- mesh arrays
 
-// A forward iterator over f(0), f(1), ...: handing a pair of them to vector::insert constructs
-// each element in place, so the arrays are written once instead of zero-filled first.
-template <typename T, typename F>
-class Generated {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = T;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const T*;
-  using reference = T;
-
-  Generated(const F& f, size_t k) : f_(&f), k_(k) {}
-  T operator*() const { return (*f_)(k_); }
-  Generated& operator++() {
-    ++k_;
-    return *this;
-  }
-  Generated operator++(int) {
-    Generated t = *this;
-    ++k_;
-    return t;
-  }
-  bool operator==(const Generated& o) const { return k_ == o.k_; }
-  bool operator!=(const Generated& o) const { return k_ != o.k_; }
-
- private:
-  const F* f_;
-  size_t k_;
-};
-
-template <typename T, typename F>
-void AppendGenerated(std::vector<T>& out, size_t n, const F& f) {
-  out.insert(out.end(), Generated<T, F>(f, 0), Generated<T, F>(f, n));
-}
-
 // Axis d's coordinates (plane, u, v) as (x, y, z): u = (d + 1) mod 3, v = (d + 2) mod 3.
 // Selects rather than an indexed store, so the vector stays in registers.
 [[gnu::always_inline]] inline Vector3 Place(int axis, float d, float u, float v) {
@@ -524,25 +488,41 @@ void AppendGenerated(std::vector<T>& out, size_t n, const F& f) {
 // The triangles' vertex offsets for normal +1 and -1 (see AppendQuads).
 constexpr uint8_t kTriangles[2][6] = {{0, 3, 1, 3, 0, 2}, {0, 1, 3, 3, 2, 0}};
 
-template <typename Index>
-void AppendQuadArrays(const PackedQuad* q, size_t n, const Color* palette, std::vector<Vector3>& vertices,
-                      std::vector<Index>& triangles, std::vector<Vector2>& uvs, std::vector<Color>& colors) {
-  const size_t base = vertices.size();
-  AppendGenerated(vertices, 4 * n, [q](size_t k) {
-    const int c = static_cast<int>(k & 3);
-    return Corner(q[k >> 2], c >> 1, c & 1);
-  });
-  AppendGenerated(triangles, 6 * n, [q, base](size_t k) {
-    const size_t quad = k / 6;
-    return static_cast<Index>(base + 4 * quad + kTriangles[q[quad].normal > 0][k - 6 * quad]);
-  });
-  AppendGenerated(uvs, 4 * n, [](size_t k) { return Vector2(static_cast<float>((k >> 1) & 1), static_cast<float>(k & 1)); });
-  AppendGenerated(colors, 4 * n, [q, palette](size_t k) { return palette[q[k >> 2].colour]; });
-}
-
 [[gnu::always_inline]] inline Vector3 FaceNormal(int axis, int normal) {
   return Place(axis, static_cast<float>(-normal), 0.0f, 0.0f);
 }
+
+// Appends the arrays of n quads in one pass over them, each element written once (into
+// reserved room when the caller reserved it); normals only when asked for.
+template <typename Index>
+void AppendQuadArrays(const PackedQuad* q, size_t n, const Color* palette, std::vector<Vector3>& vertices,
+                      std::vector<Index>& triangles, std::vector<Vector2>& uvs, std::vector<Color>& colors,
+                      std::vector<Vector3>* normals) {
+  size_t V = vertices.size();
+  for (const PackedQuad* end = q + n; q != end; ++q, V += 4) {
+    const PackedQuad& p = *q;
+    const float D = static_cast<float>(p.plane) - 0.5f;
+    const float u0 = static_cast<float>(p.i) - 0.5f, u1 = static_cast<float>(p.i + p.w) - 0.5f;
+    const float v0 = static_cast<float>(p.j) - 0.5f, v1 = static_cast<float>(p.j + p.h) - 0.5f;
+    vertices.push_back(Place(p.axis, D, u0, v0));
+    vertices.push_back(Place(p.axis, D, u0, v1));
+    vertices.push_back(Place(p.axis, D, u1, v0));
+    vertices.push_back(Place(p.axis, D, u1, v1));
+    const uint8_t* pattern = kTriangles[p.normal > 0];
+    for (int e = 0; e < 6; ++e) triangles.push_back(static_cast<Index>(V + pattern[e]));
+    uvs.push_back({0, 0});
+    uvs.push_back({0, 1});
+    uvs.push_back({1, 0});
+    uvs.push_back({1, 1});
+    const Color c = palette[p.colour];
+    for (int e = 0; e < 4; ++e) colors.push_back(c);
+    if (normals) {
+      const Vector3 normal = FaceNormal(p.axis, p.normal);
+      for (int e = 0; e < 4; ++e) normals->push_back(normal);
+    }
+  }
+}
+
 
 void ChooseIndexFormat(Engine::Mesh& mesh, bool use32BitInt) {
   mesh.indexFormat = use32BitInt ? Engine::IndexFormat::UInt32 : Engine::IndexFormat::UInt16;
@@ -706,7 +686,15 @@ void GreedyMesher::MeshAll(const CellBuffer& cells, std::vector<PackedQuad>& out
 void GreedyMesher::AppendQuads(const PackedQuad* quads, size_t count, const Color* palette,
                                std::vector<Vector3>& vertices, std::vector<int>& triangles, std::vector<Vector2>& uvs,
                                std::vector<Color>& colors) {
-  AppendQuadArrays(quads, count, palette, vertices, triangles, uvs, colors);
+  // Geometric growth: a plane at a time must not mean a reallocation per plane.
+  auto room = [count](auto& list, size_t per) {
+    if (list.capacity() < list.size() + per * count) list.reserve(std::max(list.size() + per * count, 2 * list.capacity()));
+  };
+  room(vertices, 4);
+  room(triangles, 6);
+  room(uvs, 4);
+  room(colors, 4);
+  AppendQuadArrays(quads, count, palette, vertices, triangles, uvs, colors, nullptr);
 }
 
 Engine::MeshPtr GreedyMesher::QuadsToMesh(const QuadList& quads, bool use32BitInt) {
@@ -722,9 +710,8 @@ Engine::MeshPtr GreedyMesher::QuadsToMesh(const QuadList& quads, bool use32BitIn
     Vector3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
     quads.ForEachRun([&](const PackedQuad* q, int64_t count) {
       const size_t c = static_cast<size_t>(count);
-      AppendQuadArrays(q, c, palette, mesh->vertices, mesh->indices, mesh->uvs, mesh->colors);
       // A quad's four vertices share its face's normal: no need to sum triangles.
-      AppendGenerated(mesh->normals, 4 * c, [q](size_t k) { return FaceNormal(q[k >> 2].axis, q[k >> 2].normal); });
+      AppendQuadArrays(q, c, palette, mesh->vertices, mesh->indices, mesh->uvs, mesh->colors, &mesh->normals);
       for (size_t k = 0; k < c; ++k) {
         lo = glm::min(lo, Corner(q[k], 0, 0));
         hi = glm::max(hi, Corner(q[k], 1, 1));
@@ -767,8 +754,10 @@ void GreedyMesher::FinishMesh(Engine::Mesh& mesh, bool use32BitInt) {
   }
   mesh.normals.clear();
   mesh.normals.reserve(mesh.vertices.size());
-  AppendGenerated(mesh.normals, mesh.vertices.size(),
-                  [&](size_t k) { return FaceNormal(axisAndSide[k >> 2] >> 1, (axisAndSide[k >> 2] & 1) ? 1 : -1); });
+  for (const uint8_t q : axisAndSide) {
+    const Vector3 n = FaceNormal(q >> 1, (q & 1) ? 1 : -1);
+    for (int e = 0; e < 4; ++e) mesh.normals.push_back(n);
+  }
   mesh.MarkChanged();
 }
 
