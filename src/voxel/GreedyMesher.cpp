@@ -267,14 +267,19 @@ int RunLength(const uint64_t* row, int from, int words) {
   return n;
 }
 
-// Sorts the plane's faces into one mask per (group, normal), then sweeps each mask.
-template <bool OneWord>
-void MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, std::vector<PackedQuad>& out) {
+// A plane's masks may take this many words; a plane with more (group, normal) pairs than fit
+// (thousands of colours) is swept face by face instead.
+constexpr size_t kMaskWords = size_t(1) << 17;
+
+// Sorts the plane's faces into one mask per (group, normal), then sweeps each mask. False,
+// with nothing emitted, when the plane's masks would not fit kMaskWords.
+template <typename Id, bool OneWord>
+bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, std::vector<PackedQuad>& out) {
   const PlaneFrame f(cells, d);
   const int sv = f.sv, wu = f.bits->wordsPerRow;
   const size_t rowWords = static_cast<size_t>(sv) * static_cast<size_t>(wu);
   const bool hasCurrent = layer >= 0, hasCompare = layer + 1 < f.sd;
-  const uint32_t* ids = cells.colourIds.get();
+  const Id* ids = cells.Ids<Id>();
   const uint32_t* group = cells.group.empty() ? nullptr : cells.group.data();
   const bool uniform = cells.groups <= 1;
 
@@ -286,8 +291,11 @@ void MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
   const size_t keyCount = 2 * static_cast<size_t>(std::max<uint32_t>(cells.groups, 1));
   if (s.keys.size() < keyCount) s.keys.resize(keyCount, {0, 0});
   const size_t rowBitWords = (static_cast<size_t>(sv) + 63) / 64;
-  // Room for the slots a plane can have (a key per face at most), up to 64 before growing.
-  size_t room = std::min<size_t>({keyCount, static_cast<size_t>(f.su) * static_cast<size_t>(sv), 64});
+  // Slots a plane may have: a key per face at most, and no more than kMaskWords hold. Room
+  // for up to 64 at first, doubled as needed.
+  const size_t most = std::min<size_t>({keyCount, static_cast<size_t>(f.su) * static_cast<size_t>(sv),
+                                        std::max<size_t>(2, kMaskWords / rowWords)});
+  size_t room = std::min<size_t>(most, 64);
   auto makeRoom = [&](size_t slots) {
     if (s.masks.size() < slots * rowWords) s.masks.resize(slots * rowWords, 0);
     if (s.rowBits.size() < slots * rowBitWords) s.rowBits.resize(slots * rowBitWords, 0);
@@ -298,11 +306,16 @@ void MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
   uint64_t* masks = s.masks.data();
   uint64_t* rowBits = s.rowBits.data();
   uint32_t slots = 0;
+  bool full = false;
   auto slotOf = [&](uint32_t key) [[gnu::always_inline]] {
     GreedyMesher::Scratch::KeySlot& k = keys[key];
     if (k.plane != gen) [[unlikely]] {
       if (slots == room) {
-        room = std::min(keyCount, 2 * room);
+        if (room == most) {  // out of room: the faces so far go to slot 0, to be cleared
+          full = true;
+          return uint32_t(0);
+        }
+        room = std::min(most, 2 * room);
         makeRoom(room);
         masks = s.masks.data();
         rowBits = s.rowBits.data();
@@ -341,6 +354,11 @@ void MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
         mark(slotOf(2 * (group ? group[id] : id) + side), r, k, uint64_t(1) << bit);
       } while (faces);
     }
+  }
+  if (full) {
+    std::fill(masks, masks + slots * rowWords, 0);
+    std::fill(rowBits, rowBits + slots * rowBitWords, 0);
+    return false;
   }
 
   const uint16_t plane = static_cast<uint16_t>(layer + 1);
@@ -399,15 +417,17 @@ void MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
       rows[rw] = 0;
     }
   }
+  return true;
 }
 
 // The sweep face by face, comparing colours with TempBlock's tolerance: for palettes whose near
-// colours do not form groups (see CellBuffer::group). The mask holds a bit per face and, for
-// set bits, the face's colour index and normal.
+// colours do not form groups (see CellBuffer::group), and planes in too many colours for a mask
+// each. The mask holds a bit per face and, for set bits, the face's colour index and normal.
+template <typename Id>
 void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, std::vector<PackedQuad>& out) {
   const PlaneFrame f(cells, d);
   const int su = f.su, sv = f.sv, wu = f.bits->wordsPerRow;
-  const uint32_t* ids = cells.colourIds.get();
+  const Id* ids = cells.Ids<Id>();
   const Color* colours = cells.palette->data();
   s.bits.assign(static_cast<size_t>(wu) * static_cast<size_t>(sv), 0);
   if (s.entries.size() < static_cast<size_t>(su) * static_cast<size_t>(sv))
@@ -575,11 +595,11 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
   }
   ActiveBits& bits = cells.alongX;
   bits.Reset(s);
-  cells.colourIds = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(expected, 1));
-  uint32_t* ids = cells.colourIds.get();
   const Voxel* blocks = chunk.Blocks.data();
   const int W = bits.wordsPerRow;
   PaletteBuilder palette(*colours);
+  cells.idBytes = 1;
+  cells.colourIds = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(expected, 1));
 
   auto setBits = [&](int z) {
     for (int y = 0; y < s.y; ++y) {
@@ -593,29 +613,57 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
       }
     }
   };
-  // Palette indices of slice z's surface cells: set cells not enclosed on all six sides.
+  // Each surface cell (set, and not enclosed on all six sides) of row (y, z), word k: f(i).
+  // Needs the bits of slices z - 1 to z + 1.
+  auto forSurface = [&](int y, int z, auto&& f) {
+    const uint64_t* a = bits.Row(y, z);
+    const uint64_t* ym = y > 0 ? bits.Row(y - 1, z) : nullptr;
+    const uint64_t* yp = y + 1 < s.y ? bits.Row(y + 1, z) : nullptr;
+    const uint64_t* zm = z > 0 ? bits.Row(y, z - 1) : nullptr;
+    const uint64_t* zp = z + 1 < s.z ? bits.Row(y, z + 1) : nullptr;
+    const size_t rowStart = static_cast<size_t>(s.x) * static_cast<size_t>(y + s.y * z);
+    for (int k = 0; k < W; ++k) {
+      const uint64_t w = a[k];
+      if (!w) continue;
+      const uint64_t left = (w << 1) | (k > 0 ? a[k - 1] >> 63 : 0);
+      const uint64_t right = (w >> 1) | (k + 1 < W ? a[k + 1] << 63 : 0);
+      const uint64_t enclosed = left & right & (ym ? ym[k] : 0) & (yp ? yp[k] : 0) & (zm ? zm[k] : 0) & (zp ? zp[k] : 0);
+      for (uint64_t surface = w & ~enclosed; surface; surface &= surface - 1)
+        f(rowStart + static_cast<size_t>(64 * k + __builtin_ctzll(surface)));
+    }
+  };
+  // A palette outgrowing its index width: the indices written so far (those of the surface
+  // cells before cell `end`, in row (yEnd, zEnd) or before it) move to the next width.
+  auto widen = [&](int yEnd, int zEnd, size_t end) {
+    const int bytes = cells.idBytes * 2;
+    auto wider = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(expected, 1) * static_cast<size_t>(bytes));
+    auto copy = [&](auto from, auto to) {
+      using From = decltype(from);
+      using To = decltype(to);
+      const From* src = reinterpret_cast<const From*>(cells.colourIds.get());
+      To* dst = reinterpret_cast<To*>(wider.get());
+      for (int z = 0; z <= zEnd; ++z)
+        for (int y = 0; y <= (z == zEnd ? yEnd : s.y - 1); ++y)
+          forSurface(y, z, [&](size_t i) {
+            if (i < end) dst[i] = src[i];
+          });
+    };
+    if (bytes == 2) copy(uint8_t(), uint16_t());
+    else copy(uint16_t(), uint32_t());
+    cells.colourIds = std::move(wider);
+    cells.idBytes = bytes;
+  };
   auto surfaceIds = [&](int z) {
     for (int y = 0; y < s.y; ++y) {
-      const uint64_t* a = bits.Row(y, z);
-      const uint64_t* ym = y > 0 ? bits.Row(y - 1, z) : nullptr;
-      const uint64_t* yp = y + 1 < s.y ? bits.Row(y + 1, z) : nullptr;
-      const uint64_t* zm = z > 0 ? bits.Row(y, z - 1) : nullptr;
-      const uint64_t* zp = z + 1 < s.z ? bits.Row(y, z + 1) : nullptr;
-      const size_t rowStart = static_cast<size_t>(s.x) * static_cast<size_t>(y + s.y * z);
-      for (int k = 0; k < W; ++k) {
-        const uint64_t w = a[k];
-        if (!w) continue;
-        const uint64_t left = (w << 1) | (k > 0 ? a[k - 1] >> 63 : 0);
-        const uint64_t right = (w >> 1) | (k + 1 < W ? a[k + 1] << 63 : 0);
-        const uint64_t enclosed =
-            left & right & (ym ? ym[k] : 0) & (yp ? yp[k] : 0) & (zm ? zm[k] : 0) & (zp ? zp[k] : 0);
-        uint64_t surface = w & ~enclosed;
-        while (surface) {
-          const size_t i = rowStart + static_cast<size_t>(64 * k + __builtin_ctzll(surface));
-          surface &= surface - 1;
-          ids[i] = palette.IdOf(blocks[i].color);
-        }
-      }
+      forSurface(y, z, [&](size_t i) {
+        const uint32_t id = palette.IdOf(blocks[i].color);
+        if (cells.idBytes == 1 && id > 0xFFu) [[unlikely]] widen(y, z, i);
+        if (cells.idBytes == 2 && id > 0xFFFFu) [[unlikely]] widen(y, z, i);
+        uint8_t* ids = cells.colourIds.get();
+        if (cells.idBytes == 1) ids[i] = static_cast<uint8_t>(id);
+        else if (cells.idBytes == 2) reinterpret_cast<uint16_t*>(ids)[i] = static_cast<uint16_t>(id);
+        else reinterpret_cast<uint32_t*>(ids)[i] = id;
+      });
     }
   };
   // Slice z's surface needs slice z + 1's bits: one slice behind, while slice z is still cached.
@@ -657,12 +705,21 @@ GreedyMesher::Scratch& GreedyMesher::ThreadScratch() {
 void GreedyMesher::MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, std::vector<PackedQuad>& out) {
   const Vector3Int size = cells.size();
   if (size.x <= 0 || size.y <= 0 || size.z <= 0 || layer < -1 || layer >= size[d]) return;
-  if (cells.chained) {
-    MeshPlaneByFace(cells, d, layer, scratch, out);
-  } else if (size[(d + 1) % 3] <= 64) {
-    MeshPlaneBits<true>(cells, d, layer, scratch, out);
+  auto mesh = [&](auto id) {
+    using Id = decltype(id);
+    if (cells.chained) {
+      MeshPlaneByFace<Id>(cells, d, layer, scratch, out);
+    } else if (!(size[(d + 1) % 3] <= 64 ? MeshPlaneBits<Id, true>(cells, d, layer, scratch, out)
+                                          : MeshPlaneBits<Id, false>(cells, d, layer, scratch, out))) {
+      MeshPlaneByFace<Id>(cells, d, layer, scratch, out);
+    }
+  };
+  if (cells.idBytes == 1) {
+    mesh(uint8_t());
+  } else if (cells.idBytes == 2) {
+    mesh(uint16_t());
   } else {
-    MeshPlaneBits<false>(cells, d, layer, scratch, out);
+    mesh(uint32_t());
   }
 }
 
@@ -673,12 +730,6 @@ void GreedyMesher::MeshLayers(const CellBuffer& cells, int d, int first, int las
     MeshPlane(cells, d, layer, scratch, scratch.plane);
     quads.Append(scratch.plane);
   }
-}
-
-void GreedyMesher::MeshAll(const CellBuffer& cells, std::vector<PackedQuad>& out) {
-  Scratch& scratch = ThreadScratch();
-  for (int d = 0; d < 3; ++d)
-    for (int layer = -1; layer < cells.size()[d]; ++layer) MeshPlane(cells, d, layer, scratch, out);
 }
 
 // ---------------------------------------------------------------- mesh assembly

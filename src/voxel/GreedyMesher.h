@@ -39,12 +39,15 @@ struct ActiveBits {
 // The set cells are held three times over, as bit rows along x, along y and along z, so that
 // every plane of every axis is compared a word (64 cells) at a time. Colours are held once, in
 // a palette; each surface cell (a set cell with an empty neighbour, the only cells that get
-// faces) has its palette index. Interior cells get none: their colours are never looked at.
+// faces) has its palette index, in as few bytes as the palette's size allows (one for up to 256
+// colours, as in every .vox model), so that the indices of a 64³ grid fit a core's cache.
+// Interior cells get none: their colours are never looked at.
 struct CellBuffer {
   ActiveBits alongX;  // rows along x, one per (y, z): size (X, Y, Z)
   ActiveBits alongY;  // rows along y, one per (x, z): size (Y, X, Z)
   ActiveBits alongZ;  // rows along z, one per (x, y): size (Z, X, Y)
-  std::unique_ptr<uint32_t[]> colourIds;  // palette index, written for surface cells only
+  std::unique_ptr<uint8_t[]> colourIds;  // palette index, written for surface cells only
+  int idBytes = 1;                        // 1, 2 or 4 bytes per index
   std::shared_ptr<const std::vector<Engine::Color>> palette;  // distinct colours (exact values)
   // Faces merge when their colours are within TempBlock::ColorTolerance. Distinct palette
   // colours that close are rare (they are never two palette entries of a .vox file). When
@@ -57,11 +60,16 @@ struct CellBuffer {
   bool chained = false;
 
   Engine::Vector3Int size() const { return alongX.size; }
+  template <typename Id>
+  const Id* Ids() const {
+    return reinterpret_cast<const Id*>(colourIds.get());
+  }
   void Release() {
     alongX = ActiveBits();
     alongY = ActiveBits();
     alongZ = ActiveBits();
     colourIds.reset();
+    idBytes = 1;
     palette.reset();
     std::vector<uint32_t>().swap(group);
     groups = 0;
@@ -83,7 +91,8 @@ struct CellBuffer {
 // mask, so a run is a count of trailing ones and a row under it fits when a mask test says so.
 // Quads of different masks never touch the same face, and each mask is swept in the same row
 // order as the whole plane would be, so the quads are the ones the plain sweep gives; only
-// their order within a plane differs (grouped by colour and normal).
+// their order within a plane differs (grouped by colour and normal). Chained near colours, and
+// planes in thousands of colours (too many masks), are swept face by face instead.
 class GreedyMesher {
  public:
   // One worker's working memory, reused across planes and grids.
@@ -123,8 +132,6 @@ class GreedyMesher {
   static void MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, std::vector<PackedQuad>& out);
   // Meshes planes first..last of axis d into `quads`, storing each plane's quads at once.
   static void MeshLayers(const CellBuffer& cells, int d, int first, int last, QuadList& quads);
-  // Every plane of every axis, axes in order, into `out`.
-  static void MeshAll(const CellBuffer& cells, std::vector<PackedQuad>& out);
 
   // Appends each quad's four vertices and six indices to the safe builder's lists. For quad k
   // (vertex base V = 4k): vertices bottomLeft, bottomRight, topLeft, topRight; triangles V,

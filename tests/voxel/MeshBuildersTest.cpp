@@ -451,3 +451,18 @@ TEST_F(MeshBuilders, QuadMemoryFollowsTheQuadsNotTheGrid) {
   EXPECT_EQ(b.QuadCount(), 6);
   EXPECT_LE(b.greedyJob.quads.ReservedBytes(), sizeof(PackedQuad) << QuadList::FirstBits);
 }
+
+TEST_F(MeshBuilders, PaletteIndicesWidenPastOneAndTwoBytes) {
+  // Slabs of cells in distinct colours, in scan order: the 257th and the 65,537th colour first
+  // appear part way through a row.
+  for (const Vector3Int size : {Vector3Int(17, 16, 1), Vector3Int(257, 256, 1)}) {
+    SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+    const VoxelData grid = Grid(size, [&](int x, int y, int) {
+      const int i = x + size.x * y;
+      return Color(static_cast<float>(i % 1000) * 1e-3f, static_cast<float>(i / 1000) * 1e-3f, 0.25f, 1);
+    });
+    const auto expected = SweepQuads(grid);
+    EXPECT_EQ(KeySet(QuadsOf(*Safe(grid).mesh)), expected);
+    EXPECT_EQ(KeySet(QuadsOf(*Fixed<MeshBuilderParallel>(grid, true).mesh)), expected);
+  }
+}
