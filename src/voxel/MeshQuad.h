@@ -5,8 +5,8 @@
 
 namespace VoxelDestruction {
 
-// One merged rectangle of faces. Trivially constructible so a quad buffer can be allocated
-// without touching its memory.
+// One merged rectangle of faces with its corners and face record, as the sweep describes it.
+// The jobs store the compact PackedQuad below instead.
 struct MeshQuad {
   Engine::Vector3 bottomLeft;
   Engine::Vector3 topLeft;      // bottomLeft + width along the first in-plane axis

@@ -181,7 +181,8 @@ std::multiset<std::array<float, 17>> SweepQuads(const VoxelData& g) {
           Vector3 du(0), dv(0);
           du[u] = static_cast<float>(w);
           dv[v] = static_cast<float>(h);
-          quads.push_back({bl, bl + dv, bl + du, bl + du + dv, e.normal, e.color});
+          const MeshQuad q(bl, bl + du, bl + du + dv, bl + dv, e);
+          quads.push_back({q.bottomLeft, q.bottomRight, q.topLeft, q.topRight, q.mask.normal, q.mask.color});
           for (int l = 0; l < h; ++l)
             for (int k = 0; k < w; ++k) mask[n + k + l * s[u]] = TempBlock{};
           i += w;
