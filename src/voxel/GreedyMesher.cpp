@@ -237,7 +237,7 @@ struct PlaneFrame {
   }
 };
 
-bool AllSet(const uint64_t* row, int from, int count) {
+[[gnu::always_inline]] inline bool AllSet(const uint64_t* row, int from, int count) {
   for (int at = from; at < from + count;) {
     const int bit = at & 63, n = std::min(64 - bit, from + count - at);
     const uint64_t m = (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit;
@@ -246,7 +246,7 @@ bool AllSet(const uint64_t* row, int from, int count) {
   }
   return true;
 }
-void ClearBits(uint64_t* row, int from, int count) {
+[[gnu::always_inline]] inline void ClearBits(uint64_t* row, int from, int count) {
   for (int at = from; at < from + count;) {
     const int bit = at & 63, n = std::min(64 - bit, from + count - at);
     row[at >> 6] &= ~((n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit);
@@ -254,7 +254,7 @@ void ClearBits(uint64_t* row, int from, int count) {
   }
 }
 // Set bits from `from` on, across words; the bit at `from` is set.
-int RunLength(const uint64_t* row, int from, int words) {
+[[gnu::always_inline]] inline int RunLength(const uint64_t* row, int from, int words) {
   int k = from >> 6;
   const uint64_t rest = ~(row[k] >> (from & 63));
   const int n0 = rest ? __builtin_ctzll(rest) : 64;
@@ -399,7 +399,19 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
           uint64_t* row = m + static_cast<size_t>(r) * wu;
           for (int k = 0; k < wu; ++k) {
             while (row[k]) {
-              const int i = k * 64 + __builtin_ctzll(row[k]);
+              const int bit = __builtin_ctzll(row[k]);
+              const uint64_t rest = ~(row[k] >> bit);
+              if (rest && bit + __builtin_ctzll(rest) < 64) {  // the run ends inside this word
+                const int w = __builtin_ctzll(rest);
+                const uint64_t run = ((uint64_t(1) << w) - 1) << bit;
+                row[k] &= ~run;
+                int h = 1;
+                for (uint64_t* below = row + wu + k; r + h < sv && (*below & run) == run; below += wu, ++h)
+                  *below &= ~run;
+                emit(k * 64 + bit, r, w, h);
+                continue;
+              }
+              const int i = k * 64 + bit;
               const int w = RunLength(row, i, wu);
               ClearBits(row, i, w);
               int h = 1;
