@@ -8,6 +8,7 @@
 #include "common/DelayDestroy.h"
 #include "control/GameOptimize.h"
 #include "control/InputController.h"
+#include "control/SceneBoundsGuard.h"
 #include "control/SandboxMenu.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
@@ -57,6 +58,7 @@ void GameController::Start() {
   SetEffect(GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Effect) != 0);
   GameAds::StartCountInterAd(false);
   if (firstDoll) lstDollCreated.push_back(firstDoll);
+  if (!gameObject()->GetComponent<SceneBoundsGuard>()) gameObject()->AddComponent<SceneBoundsGuard>();
   if (!objContainerEffect) {
     GameObject* c = GameObject::Create("container_effect");
     c->transform().SetPosition(Vector3(0));
@@ -138,6 +140,19 @@ void GameController::DeleteLatestDollDead() {
   Engine::World::Destroy(oldest->gameObject());
 }
 
+void GameController::RemoveObject(GameObject* object) {
+  if (!object) return;
+  auto same = [object](const Engine::Ref<GameObject>& r) { return r.Get() == object; };
+  if (std::erase_if(lstDollCreated, same) > 0) {
+    count_doll = std::max(count_doll - 1, 0);
+    if (auto* menu = SandboxMenu::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
+  }
+  std::erase_if(lstDollDead, [object](const Engine::Ref<RagdollController>& r) { return !r || r->gameObject() == object; });
+  std::erase_if(lstObjCreated, same);
+  if (auto* doll = object->GetComponent<RagdollController>()) doll->DestroyPath();
+  Engine::World::Destroy(object);
+}
+
 void GameController::ClearAll() {
   for (auto& o : lstObjCreated)
     if (o) Engine::World::Destroy(o.Get());
@@ -211,7 +226,7 @@ void GameController::OnClickNoneDragger(const Vector3& posHit, const Vector3& po
         const Vector3 screen = slot->GetAvaiablePos(posTouch);
         const Engine::Ray ray = cam->ScreenPointToRay(screen);
         Engine::RaycastHit hit;
-        if (Engine::Physics::Raycast(ray.origin, ray.direction, &hit, Engine::Physics::Infinity, ~0u)) CreateItem(hit.point);
+        if (Engine::Physics::Raycast(ray.origin, ray.direction, &hit)) CreateItem(hit.point);
       }
       break;
     }

@@ -51,6 +51,9 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
   Engine::MaterialPtr GetMatByStatus(Orvik::Data::Projectiles_Type type) const;
   void OnDollDead(RagdollController* doll) override;
   void DeleteLatestDollDead();
+  // Takes one sandbox object out of play as a clear would: a living doll frees its slot, a
+  // corpse leaves the corpse list, and the object is destroyed.
+  void RemoveObject(Engine::GameObject* object);
   void ClearAll();
   void SetEffect(bool value);
   bool CheckScaleExplosive();

@@ -59,8 +59,19 @@ TEST_F(PostureTest, AKnockedDownDollGetsUpOnceSettledAndStandsAgain) {
   d.ragdoll->ImpactAllLimbs(Vector3(0, 0, 3), 0.1f);
   ASSERT_TRUE(d.posture->IsFalling());
 
-  ASSERT_TRUE(RunUntil(8.0f, [&] { return d.posture->IsGetting(); })) << "the doll never got up";
+  // Settled: the floor under the hips and the spine at rest, lying in a pose it can get up
+  // from. The get-up starts once that has held for 1 s of game time in all.
+  float settledFor = 0;
+  ASSERT_TRUE(RunUntil(8.0f, [&] {
+    if (d.posture->IsGetting()) return true;
+    const bool settled = d.ragdoll->CanGetUp(0.35f, false) != RagdollLyingPose::None &&
+                         d.ragdoll->ProbeGroundBelowHips(d.posture->groundMaskForGetup, 0.6f) &&
+                         d.ragdoll->SpineLimbSpin() < 1.0f && d.ragdoll->SpineLimbSpeed() < 0.1f;
+    if (settled) settledFor += Time::deltaTime();
+    return false;
+  })) << "the doll never got up";
   EXPECT_FALSE(d.posture->IsFalling());
+  EXPECT_NEAR(settledFor, 1.0f, 2 * 0.025f) << "settled for that long, within two frames";
 
   // At full body HP a get-up takes 4 s; starting another on the way up changes nothing.
   Run(2.0f);
@@ -80,17 +91,23 @@ TEST_F(PostureTest, HeldOrUnsettledDollsWaitAndAnUnsettledOneRisesAfterTwentySec
   d.posture->groundMaskForGetup = 0;
   d.posture->StopComputeAutoGetUp();
 
+  // The counter grows while the doll lies unsettled; a grab or a hit puts it back to 0 and
+  // keeps it there.
+  Run(3.0f);
+  ASSERT_GT(d.posture->toWaitGetUp, 2.0f);
   d.posture->dragging = true;
   Run(3.0f);
-  EXPECT_FLOAT_EQ(d.posture->toWaitGetUp, 0) << "a held doll's counter stays at 0";
+  EXPECT_FLOAT_EQ(d.posture->toWaitGetUp, 0) << "a held doll's counter starts over";
   EXPECT_FALSE(d.posture->IsGetting());
 
   d.posture->dragging = false;
+  Run(3.0f);
+  ASSERT_GT(d.posture->toWaitGetUp, 2.0f);
   auto* damage = d.controller->gameObject()->AddComponent<Orvik::Action::Receiver::ActionRagdollDamageReciver>();
   d.posture->damageReciver = damage;
   damage->isGetDamage = true;
   Run(3.0f);
-  EXPECT_FLOAT_EQ(d.posture->toWaitGetUp, 0) << "so does a recent hit";
+  EXPECT_FLOAT_EQ(d.posture->toWaitGetUp, 0) << "so does a recent hit's";
   damage->isGetDamage = false;
 
   Run(19.0f);

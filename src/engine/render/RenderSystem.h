@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -67,11 +68,24 @@ class RenderSystem : public WorldSystem {
   static RenderSystem* Get() { return instance_; }
   ~RenderSystem() override;
 
+  // A size the renderer cannot allocate is drawn smaller, keeping its shape (see FitFrame).
   void Resize(int width, int height);
+  // The frame size drawn for a wanted one: each side within what GL allows for textures,
+  // renderbuffers and viewports, and all the frame-sized targets (scene colour and depth at
+  // the highest anti-aliasing, resolve, effects, the frame and its read-back) within
+  // kFrameMemoryBudget. Logs a warning when it has to shrink the frame.
+  void FitFrame(int& width, int& height) const;
+  static constexpr double kFrameMemoryBudget = 1024.0 * 1024.0 * 1024.0;  // bytes
   int width() const { return frame_->width(); }
   int height() const { return frame_->height(); }
 
   void Render() override;
+  // Scripted headless runs read the frame only for screenshots: with this on, a frame is drawn
+  // only when a screenshot wants it (RequestScreenshot, CaptureScreenshot) and every other
+  // Render() draws nothing. Off by default; a window needs every frame.
+  void SetDrawOnlyShotFrames(bool on) { drawOnlyShotFrames_ = on; }
+  // Frames really drawn into the frame since the renderer was made.
+  int64_t framesDrawn() const { return framesDrawn_; }
   // Draws one camera now, into its target texture or the frame.
   void RenderCamera(Camera& camera);
   void RenderView(const ViewSetup& view, RenderTexture& target, bool blendOver = false);
@@ -138,6 +152,7 @@ class RenderSystem : public WorldSystem {
   void DrawParticles(const ViewSetup& view);
   void DrawLines(const ViewSetup& view);
   void PurgeMeshes();
+  void DrawFrame();
 
   static inline RenderSystem* instance_ = nullptr;
   RenderSystem* previous_ = nullptr;  // the renderer Get() returned before this one
@@ -167,6 +182,9 @@ class RenderSystem : public WorldSystem {
   const Shader* lastShader_ = nullptr;
   RenderStats stats_;
   int frameCount_ = 0;
+  int64_t framesDrawn_ = 0;
+  bool drawOnlyShotFrames_ = false;
+  mutable int warnedSize_[2] = {0, 0};  // the last too-large size asked for, told once
 };
 
 }  // namespace Engine

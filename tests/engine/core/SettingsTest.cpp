@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <cmath>
 #include <filesystem>
@@ -7,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -124,19 +130,106 @@ TEST_F(SettingsTest, BadFilesAreKeptAsideAndTheStoreStartsEmpty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(dir / "settings.json.corrupt");
+    fs::remove(dir / "settings.json.corrupt.1");
     WriteFile(file(), c.bytes);
     LogCapture capture;
     Settings::Reload();
     EXPECT_FALSE(Settings::HasKey("music"));
     EXPECT_EQ(capture.CountLevel(LogLevel::Warning), 1);
     EXPECT_TRUE(capture.ContainsSubstring("is corrupt or truncated"));
-    EXPECT_EQ(ReadFile(dir / "settings.json.corrupt"), c.bytes);
+    EXPECT_EQ(ReadFile(dir / "settings.json.corrupt.1"), c.bytes);
     // Still a working store.
     Settings::SetInt("music", 3);
     Settings::Reload();
     EXPECT_EQ(Settings::GetInt("music"), 3);
   }
+}
+
+// Each corrupt file is kept under a number of its own, never over the one before; the newest
+// three stay (an unnumbered copy from before counts as the oldest).
+TEST_F(SettingsTest, CorruptCopiesAreNumberedAndTheNewestThreeKept) {
+  WriteFile(dir / "settings.json.corrupt", "older build's copy");
+  WriteFile(dir / "settings.json.corrupt.tmp", "not ours");
+  for (int i = 1; i <= 5; ++i) {
+    WriteFile(file(), "broken " + std::to_string(i));
+    Settings::Reload();
+    EXPECT_FALSE(Settings::HasKey("music"));
+  }
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"settings.json.corrupt.3", "settings.json.corrupt.4",
+                                             "settings.json.corrupt.5", "settings.json.corrupt.tmp"}));
+  for (int i = 3; i <= 5; ++i)
+    EXPECT_EQ(ReadFile(dir / ("settings.json.corrupt." + std::to_string(i))), "broken " + std::to_string(i));
+}
+
+// Runs `fn` without root's right to read any file, so a mode-000 file really cannot be read;
+// false when this process cannot shed it.
+bool AsUnprivileged(const std::function<void()>& fn) {
+  if (::geteuid() != 0) {
+    fn();
+    return true;
+  }
+  if (::seteuid(65534) != 0) return false;
+  fn();
+  return ::seteuid(0) == 0;
+}
+
+// A settings.json that is there but cannot be read may be the player's whole settings: it is
+// left as it is (never moved aside, never written over), the run starts empty and saves
+// nothing. A pipe by that name once hung the game on open; a folder failed mid-read.
+TEST_F(SettingsTest, UnreadableFilesAreLeftAloneAndNothingIsSaved) {
+  Settings::SetInt("music", 1);
+  const std::string good = ReadFile(file());
+  fs::permissions(dir, fs::perms::all);  // so an unprivileged reader can reach it
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* why;
+    bool unprivileged = false;
+  };
+  const Case cases[] = {
+      {"folder", [&] { fs::create_directory(file()); }, "a folder, not a file"},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }, "not a regular file"},
+      {"no permission", [&] { WriteFile(file(), good); fs::permissions(file(), fs::perms::none); }, "Permission denied",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings::SetDirectory(dir / "unused");
+    fs::remove_all(file());
+    c.make();
+    const auto before = fs::status(file()).type();
+    LogCapture capture;
+    auto run = [&] {
+      Settings::SetDirectory(dir);
+      EXPECT_FALSE(Settings::HasKey("music"));
+      Settings::SetInt("music", 3);  // kept for the run, in memory
+      EXPECT_EQ(Settings::GetInt("music"), 3);
+      Settings::DeleteAll();
+    };
+    if (c.unprivileged) {
+      if (!AsUnprivileged(run)) GTEST_SKIP() << "cannot run without root's file access here";
+    } else {
+      run();
+    }
+    EXPECT_EQ(capture.CountLevel(LogLevel::Warning), 1);
+    EXPECT_TRUE(capture.ContainsSubstring("cannot be read (" + std::string(c.why) +
+                                          "); left as it is; settings are not saved this run"));
+    EXPECT_EQ(fs::status(file()).type(), before);
+    if (c.unprivileged) {
+      EXPECT_EQ(ReadFile(file()), good);
+    }
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"}) << "nothing moved aside or written beside it";
+  }
+  // Once it can be read again, the player's settings are all there.
+  Settings::SetDirectory(dir / "unused");
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+  Settings::SetDirectory(dir);
+  EXPECT_EQ(Settings::GetInt("music"), 1);
 }
 
 // When the new file cannot be written, the old one stays whole and the value lives on in

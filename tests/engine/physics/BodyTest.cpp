@@ -232,6 +232,54 @@ TEST_F(PhysicsTest, NonFiniteBodyStopsAtItsLastFinitePose) {
   EXPECT_EQ(warnings, 1);
 }
 
+// Game code that hands a body a non-finite place: the transform refuses an infinity
+// outright; a place that only overflows in the world (a child far out under a parent moved
+// far out) puts the body back where it last was, and it goes on falling. A body that never
+// had a finite place is removed. Each says so once.
+TEST_F(PhysicsTest, NonFinitePlacesFromGameCodeAreNeverKept) {
+  LogCapture log;
+  RigidBody* ball = Ball("Ball", Vector3(0, 10, 0));
+  Steps(2);
+  ball->transform().SetPosition(Vector3(0, INFINITY, 0));
+  ball->transform().SetPosition(Vector3(NAN, 0, 0));
+  ball->transform().SetRotation(Quaternion(NAN, 0, 0, 0));
+  Steps(2);
+  EXPECT_TRUE(IsFinite(ball->transform().position()));
+  EXPECT_LT(ball->transform().position().y, 10.0f);
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1) << "one warning for the ball's transform";
+
+  GameObject* far = GameObject::Create("Far");
+  RigidBody* child = Ball("Child", Vector3(3e38f, 10, 0));
+  child->SetUseGravity(false);
+  child->gameObject()->SetParent(far);
+  Steps(2);
+  far->transform().SetPosition(Vector3(3e38f, 0, 0));  // the child's world place overflows
+  Steps(2);
+  EXPECT_TRUE(IsFinite(child->transform().position()));
+  EXPECT_FLOAT_EQ(child->transform().position().x, 3e38f);
+  EXPECT_FLOAT_EQ(child->position().x, 3e38f);
+  child->SetUseGravity(true);
+  Steps(10);
+  EXPECT_LT(child->position().y, 9.9f) << "still simulated";
+  EXPECT_TRUE(log.ContainsSubstring("RigidBody on 'Child' was moved to a non-finite pose; put back at its last finite pose"));
+
+  GameObject* farther = GameObject::Create("Farther");
+  farther->transform().SetPosition(Vector3(3e38f, 0, 0));
+  GameObject* lost = GameObject::Create("Lost");
+  lost->SetParent(farther);
+  lost->transform().SetLocalPosition(Vector3(3e38f, 0, 0));
+  lost->AddComponent<SphereCollider>();
+  lost->AddComponent<RigidBody>();
+  const Ref<GameObject> lostRef(lost);
+  Steps(3);
+  EXPECT_EQ(lostRef.Get(), nullptr);
+  EXPECT_TRUE(IsFinite(ball->transform().position()));
+  int removed = 0;
+  for (auto& e : log.Entries())
+    if (e.text == "RigidBody on 'Lost' has a non-finite pose and never had a finite one; removed") ++removed;
+  EXPECT_EQ(removed, 1);
+}
+
 TEST_F(PhysicsTest, InterpolatedBodyShowsABlendedPose) {
   RigidBody* rb = Ball("Ball", Vector3(0, 0, 0));
   rb->SetUseGravity(false);

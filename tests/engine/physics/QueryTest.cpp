@@ -90,10 +90,20 @@ TEST_F(RayTest, MatrixDoesNotFilterQueriesButTheMaskDoes) {
 
 TEST_F(RayTest, DefaultMaskSkipsTheIgnoreRaycastLayer) {
   nearBox->SetLayer(Physics::IgnoreRaycastLayer());
+  middle->gameObject()->SetLayer(Physics::IgnoreRaycastLayer());
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast(Vector3(0), Vector3(1, 0, 0), &hit, Physics::Infinity, Physics::DefaultRaycastLayers(),
                                QueryTriggerInteraction::Ignore));
   EXPECT_EQ(hit.gameObject, farBox);  // the middle body sits on that layer too
+}
+
+// The game names its ignore layer once; loading a scene's physics settings keeps it.
+TEST_F(RayTest, TheIgnoreLayerOutlivesASceneLoad) {
+  const int before = Physics::IgnoreRaycastLayer();
+  Physics::SetIgnoreRaycastLayer(5);
+  ASSERT_FALSE(Physics::ApplySceneSettings(nlohmann::json{{"gravity", {0, -9.81, 0}}}));
+  EXPECT_EQ(Physics::IgnoreRaycastLayer(), 5);
+  Physics::SetIgnoreRaycastLayer(before);
 }
 
 TEST_F(RayTest, RayFollowsAMovedBodyWithoutAStep) {

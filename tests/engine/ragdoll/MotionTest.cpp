@@ -100,6 +100,36 @@ TEST_F(RagdollTest, ImpactsChangeVelocitiesAsAsked) {
   EXPECT_NEAR(horizontal(Body(r, HumanBone::Head)).z, chestBefore.z, 0.6f);
 }
 
+// Nothing slows the walking root, so no push from outside may move it: forces of every kind
+// leave it alone from the doll's first frame, and only the walk (its velocity) moves it.
+TEST_F(RagdollTest, TheWalkingRootTakesNoForcesOnlyItsVelocity) {
+  RagdollAnimator* r = SpawnDoll();
+  ASSERT_NE(r, nullptr);
+  RigidBody* root = r->gameObject()->transform().Find("Root")->gameObject().GetComponent<RigidBody>();
+  ASSERT_NE(root, nullptr);
+  auto pushAll = [&] {
+    root->AddForce(Vector3(30, 0, 0), ForceMode::Impulse);
+    root->AddForce(Vector3(0, 0, 500), ForceMode::Force);
+    root->AddForce(Vector3(5, 0, 0), ForceMode::VelocityChange);
+    root->AddRelativeForce(Vector3(0, 0, 5), ForceMode::Acceleration);
+    root->AddForceAtPosition(Vector3(20, 0, 0), root->position() + Vector3(0, 1, 0), ForceMode::Impulse);
+    root->AddExplosionForce(5000, root->position() + Vector3(-1, 0, 0), 5);
+    root->AddTorque(Vector3(0, 50, 0), ForceMode::Impulse);
+  };
+  pushAll();  // before the ragdoll has set itself up
+  Run(0.1f);
+  pushAll();
+  Run(0.5f);
+  EXPECT_EQ(root->velocity(), Vector3(0));
+  EXPECT_EQ(root->angularVelocity(), Vector3(0));
+  EXPECT_LT(glm::length(Vector3(root->position().x, 0, root->position().z)), 1e-4f);
+  EXPECT_EQ(root, r->walkingRoot());
+
+  root->SetVelocity(Vector3(1, 0, 0));
+  Run(0.5f);
+  EXPECT_NEAR(root->position().x, 0.5f, 0.05f);
+}
+
 TEST_F(RagdollTest, DistanceWeightedImpactFallsOffAndSparesTheTornBone) {
   RagdollAnimator* r = SpawnDoll(Vector3(0, 20, 0));
   ASSERT_NE(r, nullptr);
