@@ -270,17 +270,19 @@ struct PlaneFrame {
 // A plane's masks may take this many words; a plane with more (group, normal) pairs than fit
 // (thousands of colours) is swept face by face instead.
 constexpr size_t kMaskWords = size_t(1) << 17;
+// Masks of every key of a plane fit this many words (32 KB, a core's first-level cache).
+constexpr size_t kDirectWords = size_t(1) << 12;
 
 // Sorts the plane's faces into one mask per (group, normal), then sweeps each mask. False,
 // with nothing emitted, when the plane's masks would not fit kMaskWords.
-template <typename Id, bool OneWord>
-bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, std::vector<PackedQuad>& out) {
+template <typename Id, bool OneWord, bool Grouped>
+bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, QuadRun& out) {
   const PlaneFrame f(cells, d);
   const int sv = f.sv, wu = f.bits->wordsPerRow;
   const size_t rowWords = static_cast<size_t>(sv) * static_cast<size_t>(wu);
   const bool hasCurrent = layer >= 0, hasCompare = layer + 1 < f.sd;
   const Id* ids = cells.Ids<Id>();
-  const uint32_t* group = cells.group.empty() ? nullptr : cells.group.data();
+  const uint32_t* group = cells.group.data();
   const bool uniform = cells.groups <= 1;
 
   if (++s.generation == 0) {  // the generations wrapped: no key may look current
@@ -295,7 +297,10 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
   // for up to 64 at first, doubled as needed.
   const size_t most = std::min<size_t>({keyCount, static_cast<size_t>(f.su) * static_cast<size_t>(sv),
                                         std::max<size_t>(2, kMaskWords / rowWords)});
-  size_t room = std::min<size_t>(most, 64);
+  // With few keys (a palette of a few dozen colours) every key has its slot from the start,
+  // and a face goes to its mask without a look-up.
+  const bool direct = keyCount * rowWords <= kDirectWords;
+  size_t room = direct ? keyCount : std::min<size_t>(most, 64);
   auto makeRoom = [&](size_t slots) {
     if (s.masks.size() < slots * rowWords) s.masks.resize(slots * rowWords, 0);
     if (s.rowBits.size() < slots * rowBitWords) s.rowBits.resize(slots * rowBitWords, 0);
@@ -306,8 +311,13 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
   uint64_t* masks = s.masks.data();
   uint64_t* rowBits = s.rowBits.data();
   uint32_t slots = 0;
+  if (direct) {
+    slots = static_cast<uint32_t>(keyCount);
+    for (uint32_t key = 0; key < slots; ++key) s.slotKeys[key] = key;
+  }
   bool full = false;
   auto slotOf = [&](uint32_t key) [[gnu::always_inline]] {
+    if (direct) return key;
     GreedyMesher::Scratch::KeySlot& k = keys[key];
     if (k.plane != gen) [[unlikely]] {
       if (slots == room) {
@@ -351,7 +361,7 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
         // The face belongs to the set cell: the one before the plane, or the one after it.
         const uint32_t side = static_cast<uint32_t>(wb >> bit) & 1u;
         const uint32_t id = ids[first + static_cast<size_t>(bit) * f.cellU + side * f.cellD];
-        mark(slotOf(2 * (group ? group[id] : id) + side), r, k, uint64_t(1) << bit);
+        mark(slotOf(2 * (Grouped ? group[id] : id) + side), r, k, uint64_t(1) << bit);
       } while (faces);
     }
   }
@@ -361,19 +371,25 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
     return false;
   }
 
-  const uint16_t plane = static_cast<uint16_t>(layer + 1);
+  const int plane = layer + 1;
+  // A plane has at most a face, so at most a quad, per position.
+  PackedQuad* q = out.Room(static_cast<size_t>(f.su) * static_cast<size_t>(sv));
   for (size_t slot = 0; slot < slots; ++slot) {
     const uint32_t key = s.slotKeys[slot];
     uint64_t* m = masks + slot * rowWords;
     uint64_t* rows = rowBits + slot * rowBitWords;
     const int side = static_cast<int>(key & 1u);
-    const int8_t normal = side ? int8_t(1) : int8_t(-1);
+    const int normal = side ? 1 : -1;
     const size_t cellLayer = static_cast<size_t>(layer + side) * f.cellD;
-    auto emit = [&](int i, int r, int w, int h) {
-      const uint32_t colour =
-          group ? ids[cellLayer + static_cast<size_t>(i) * f.cellU + static_cast<size_t>(r) * f.cellV] : key >> 1;
-      out.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(r), static_cast<uint16_t>(w),
-                     static_cast<uint16_t>(h), plane, static_cast<uint8_t>(d), normal, colour});
+    const uint64_t face = QuadRun::Face(plane, d, normal, key >> 1);
+    auto emit = [&](int i, int r, int w, int h) [[gnu::always_inline]] {
+      // In a group of colours, the quad takes the colour of its first face.
+      if constexpr (Grouped) {
+        const Id first = ids[cellLayer + static_cast<size_t>(i) * f.cellU + static_cast<size_t>(r) * f.cellV];
+        q = QuadRun::Put(q, QuadRun::Extent(i, r, w, h), QuadRun::Face(plane, d, normal, first));
+      } else {
+        q = QuadRun::Put(q, QuadRun::Extent(i, r, w, h), face);
+      }
     };
     // Rows in order; a row emptied by a quad from a row above is passed over.
     for (size_t rw = 0; rw < rowBitWords; ++rw) {
@@ -429,6 +445,7 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
       rows[rw] = 0;
     }
   }
+  out.Commit(q);
   return true;
 }
 
@@ -436,7 +453,7 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
 // colours do not form groups (see CellBuffer::group), and planes in too many colours for a mask
 // each. The mask holds a bit per face and, for set bits, the face's colour index and normal.
 template <typename Id>
-void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, std::vector<PackedQuad>& out) {
+void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, QuadRun& out) {
   const PlaneFrame f(cells, d);
   const int su = f.su, sv = f.sv, wu = f.bits->wordsPerRow;
   const Id* ids = cells.Ids<Id>();
@@ -475,7 +492,8 @@ void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Sc
   }
   if (!any) return;
 
-  const uint16_t plane = static_cast<uint16_t>(layer + 1);
+  const int plane = layer + 1;
+  PackedQuad* q = out.Room(static_cast<size_t>(su) * static_cast<size_t>(sv));
   for (int r = 0; r < sv; ++r) {
     uint64_t* row = bits + static_cast<size_t>(r) * wu;
     for (int k = 0; k < wu; ++k) {
@@ -495,12 +513,11 @@ void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Sc
           if (!ok) break;
         }
         for (int l = 0; l < h; ++l) ClearBits(row + static_cast<size_t>(l) * wu, i, w);
-        out.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(r), static_cast<uint16_t>(w),
-                       static_cast<uint16_t>(h), plane, static_cast<uint8_t>(d), (e & 1u) ? int8_t(1) : int8_t(-1),
-                       e >> 1});
+        q = QuadRun::Put(q, QuadRun::Extent(i, r, w, h), QuadRun::Face(plane, d, (e & 1u) ? 1 : -1, e >> 1));
       }
     }
   }
+  out.Commit(q);
 }
 
 // ---------------------------------------------------------------- mesh arrays
@@ -714,16 +731,20 @@ GreedyMesher::Scratch& GreedyMesher::ThreadScratch() {
   return scratch;
 }
 
-void GreedyMesher::MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, std::vector<PackedQuad>& out) {
+void GreedyMesher::MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, QuadRun& out) {
   const Vector3Int size = cells.size();
   if (size.x <= 0 || size.y <= 0 || size.z <= 0 || layer < -1 || layer >= size[d]) return;
   auto mesh = [&](auto id) {
     using Id = decltype(id);
     if (cells.chained) {
       MeshPlaneByFace<Id>(cells, d, layer, scratch, out);
-    } else if (!(size[(d + 1) % 3] <= 64 ? MeshPlaneBits<Id, true>(cells, d, layer, scratch, out)
-                                          : MeshPlaneBits<Id, false>(cells, d, layer, scratch, out))) {
-      MeshPlaneByFace<Id>(cells, d, layer, scratch, out);
+    } else {
+      const bool oneWord = size[(d + 1) % 3] <= 64, grouped = !cells.group.empty();
+      const bool meshed = oneWord ? (grouped ? MeshPlaneBits<Id, true, true>(cells, d, layer, scratch, out)
+                                             : MeshPlaneBits<Id, true, false>(cells, d, layer, scratch, out))
+                                  : (grouped ? MeshPlaneBits<Id, false, true>(cells, d, layer, scratch, out)
+                                             : MeshPlaneBits<Id, false, false>(cells, d, layer, scratch, out));
+      if (!meshed) MeshPlaneByFace<Id>(cells, d, layer, scratch, out);
     }
   };
   if (cells.idBytes == 1) {

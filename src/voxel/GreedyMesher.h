@@ -108,7 +108,7 @@ class GreedyMesher {
     std::vector<uint64_t> rowBits;
     std::vector<KeySlot> keys;  // per key
     uint32_t generation = 0;
-    std::vector<PackedQuad> plane;  // a plane's quads before they are stored
+    QuadRun plane;  // a plane's quads before they are stored
     // The face-by-face mesher's mask: a bit per face and, for set bits, colour and normal.
     std::vector<uint64_t> bits;
     std::vector<uint32_t> entries;
@@ -129,7 +129,7 @@ class GreedyMesher {
   static void PlaneOfItem(Engine::Vector3Int size, int k, int& axis, int& layer);
 
   // Appends the quads of one plane to `out`.
-  static void MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, std::vector<PackedQuad>& out);
+  static void MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, QuadRun& out);
   // Meshes planes first..last of axis d into `quads`, storing each plane's quads at once.
   static void MeshLayers(const CellBuffer& cells, int d, int first, int last, QuadList& quads);
 

@@ -51,7 +51,7 @@ class QuadList {
       at += count;
     }
   }
-  void Append(const std::vector<PackedQuad>& quads) { Append(quads.data(), static_cast<int64_t>(quads.size())); }
+  void Append(const QuadRun& quads) { Append(quads.data(), static_cast<int64_t>(quads.size())); }
 
   // Quads claimed, stored or not.
   int64_t Claimed() const { return claimed_.load(std::memory_order_relaxed); }

@@ -427,7 +427,7 @@ TEST_F(MeshBuilders, QuadListKeepsEveryConcurrentAppendOnceInAboutTwiceItsSize) 
                              std::vector<PackedQuad> run(static_cast<size_t>(k % 37 + 1));
                              for (size_t i = 0; i < run.size(); ++i)
                                run[i] = {static_cast<uint16_t>(i), 0, 1, 1, 0, 0, -1, static_cast<uint32_t>(k)};
-                             list.Append(run);
+                             list.Append(run.data(), static_cast<int64_t>(run.size()));
                            })
       .Complete();
   std::vector<std::vector<int>> seen(items);
