@@ -1,6 +1,7 @@
 // The orvik executable: the game in a window, or a scenario run headless.
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/AppModule.h"
 #include "app/CommandLine.h"
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
       if (m.endFrame) m.endFrame();
       if (m.wantsQuit && m.wantsQuit()) quit = true;
     }
+    // A frame-rate target (phones ask for one) holds each frame to its share of a second.
+    if (Engine::Time::targetFrameRate > 0)
+      std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::microseconds(now)) +
+                                    std::chrono::microseconds(1000000 / Engine::Time::targetFrameRate));
     if (Orvik::App::AppModules().empty()) {
       Engine::Log::Error("No window service is available; run with --headless --scenario FILE");
       break;

@@ -131,6 +131,10 @@ class World {
   void RunInvokes();
   void ProcessDestroyQueue();
   void DestroyObjectNow(GameObject* object);
+  // Everything destroying does short of taking the object out of the tree and freeing it.
+  void TearDown(GameObject* object);
+  // Takes out and frees torn-down objects, one pass over each list they sit in.
+  void FreeTornDown(std::vector<std::pair<GameObject*, std::weak_ptr<LifeToken>>>& objects);
   void DestroyComponentNow(Component* c);
 };
 
