@@ -267,11 +267,72 @@ struct PlaneFrame {
   return n;
 }
 
+// The sweep of one mask: rows in order (those with faces, as its row bits say), runs in each
+// row, each run as tall as the rows under it allow (the zero row under the last one stops
+// it). Leaves the mask and its row bits zero. face(i, r) gives the second word of the quad
+// starting at (i, r).
+struct MaskSweep {
+  uint64_t* m;
+  uint64_t* rows;
+  size_t rowBitWords;
+  int wu;
+
+  template <bool OneWord, typename Face>
+  [[gnu::noinline]] PackedQuad* Run(PackedQuad* q, const Face& face) const {
+    for (size_t rw = 0; rw < rowBitWords; ++rw) {
+      // A row emptied by a quad from a row above is passed over.
+      for (uint64_t pending = rows[rw]; pending; pending &= pending - 1) {
+        const int r = static_cast<int>(rw * 64) + __builtin_ctzll(pending);
+        if constexpr (OneWord) {
+          uint64_t row = m[r];
+          m[r] = 0;
+          const uint64_t at = uint64_t(uint16_t(r)) << 16;
+          while (row) {
+            // The lowest run of set bits: adding its lowest bit carries through it.
+            const uint64_t run = row & ~(row + (row & (~row + 1)));
+            const int i = __builtin_ctzll(run);
+            const int w = 64 - __builtin_clzll(run) - i;
+            row &= ~run;
+            int h = 1;
+            for (uint64_t* below = m + r + 1; (*below & run) == run; ++below, ++h) *below &= ~run;
+            q = QuadRun::Put(q, uint64_t(i) | at | uint64_t(w) << 32 | uint64_t(h) << 48, face(i, r));
+          }
+        } else {
+          uint64_t* row = m + static_cast<size_t>(r) * wu;
+          for (int k = 0; k < wu; ++k) {
+            while (row[k]) {
+              const int bit = __builtin_ctzll(row[k]);
+              const uint64_t rest = ~(row[k] >> bit);
+              if (rest && bit + __builtin_ctzll(rest) < 64) {  // the run ends inside this word
+                const int w = __builtin_ctzll(rest);
+                const uint64_t run = ((uint64_t(1) << w) - 1) << bit;
+                row[k] &= ~run;
+                int h = 1;
+                for (uint64_t* below = row + wu + k; (*below & run) == run; below += wu, ++h) *below &= ~run;
+                q = QuadRun::Put(q, QuadRun::Extent(k * 64 + bit, r, w, h), face(k * 64 + bit, r));
+                continue;
+              }
+              const int i = k * 64 + bit;
+              const int w = RunLength(row, i, wu);
+              ClearBits(row, i, w);
+              int h = 1;
+              for (uint64_t* below = row + wu; AllSet(below, i, w); below += wu, ++h) ClearBits(below, i, w);
+              q = QuadRun::Put(q, QuadRun::Extent(i, r, w, h), face(i, r));
+            }
+          }
+        }
+      }
+      rows[rw] = 0;
+    }
+    return q;
+  }
+};
+
 // A plane's masks may take this many words; a plane with more (group, normal) pairs than fit
 // (thousands of colours) is swept face by face instead.
 constexpr size_t kMaskWords = size_t(1) << 17;
-// Masks of every key of a plane fit this many words (32 KB, a core's first-level cache).
-constexpr size_t kDirectWords = size_t(1) << 12;
+// Masks of every key of a plane fit this many words (64 KB, about what a core keeps closest).
+constexpr size_t kDirectWords = size_t(1) << 13;
 
 // Sorts the plane's faces into one mask per (group, normal), then sweeps each mask. False,
 // with nothing emitted, when the plane's masks would not fit kMaskWords.
@@ -279,7 +340,9 @@ template <typename Id, bool OneWord, bool Grouped>
 bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scratch& s, QuadRun& out) {
   const PlaneFrame f(cells, d);
   const int sv = f.sv, wu = f.bits->wordsPerRow;
-  const size_t rowWords = static_cast<size_t>(sv) * static_cast<size_t>(wu);
+  // A slot's mask: sv rows, and a row that stays zero under the last, which ends every run of
+  // rows a quad grows down into.
+  const size_t rowWords = static_cast<size_t>(sv + 1) * static_cast<size_t>(wu);
   const bool hasCurrent = layer >= 0, hasCompare = layer + 1 < f.sd;
   const Id* ids = cells.Ids<Id>();
   const uint32_t* group = cells.group.data();
@@ -375,74 +438,22 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
   // A plane has at most a face, so at most a quad, per position.
   PackedQuad* q = out.Room(static_cast<size_t>(f.su) * static_cast<size_t>(sv));
   for (size_t slot = 0; slot < slots; ++slot) {
-    const uint32_t key = s.slotKeys[slot];
-    uint64_t* m = masks + slot * rowWords;
     uint64_t* rows = rowBits + slot * rowBitWords;
+    if (rowBitWords == 1 && !rows[0]) continue;  // a key with no face in this plane
+    const uint32_t key = s.slotKeys[slot];
     const int side = static_cast<int>(key & 1u);
     const int normal = side ? 1 : -1;
-    const size_t cellLayer = static_cast<size_t>(layer + side) * f.cellD;
-    const uint64_t face = QuadRun::Face(plane, d, normal, key >> 1);
-    auto emit = [&](int i, int r, int w, int h) [[gnu::always_inline]] {
+    MaskSweep sweep{masks + slot * rowWords, rows, rowBitWords, wu};
+    if constexpr (Grouped) {
       // In a group of colours, the quad takes the colour of its first face.
-      if constexpr (Grouped) {
+      const size_t cellLayer = static_cast<size_t>(layer + side) * f.cellD;
+      q = sweep.Run<OneWord>(q, [&](int i, int r) {
         const Id first = ids[cellLayer + static_cast<size_t>(i) * f.cellU + static_cast<size_t>(r) * f.cellV];
-        q = QuadRun::Put(q, QuadRun::Extent(i, r, w, h), QuadRun::Face(plane, d, normal, first));
-      } else {
-        q = QuadRun::Put(q, QuadRun::Extent(i, r, w, h), face);
-      }
-    };
-    // Rows in order; a row emptied by a quad from a row above is passed over.
-    for (size_t rw = 0; rw < rowBitWords; ++rw) {
-      for (uint64_t pending = rows[rw]; pending; pending &= pending - 1) {
-        const int r = static_cast<int>(rw * 64) + __builtin_ctzll(pending);
-        if constexpr (OneWord) {
-          uint64_t row = m[r];
-          while (row) {
-            const int i = __builtin_ctzll(row);
-            const uint64_t rest = ~(row >> i);
-            const int w = rest ? __builtin_ctzll(rest) : 64;
-            const uint64_t run = (w == 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1)) << i;
-            row &= ~run;
-            int h = 1;
-            while (r + h < sv && (m[r + h] & run) == run) {
-              m[r + h] &= ~run;
-              ++h;
-            }
-            emit(i, r, w, h);
-          }
-          m[r] = 0;
-        } else {
-          uint64_t* row = m + static_cast<size_t>(r) * wu;
-          for (int k = 0; k < wu; ++k) {
-            while (row[k]) {
-              const int bit = __builtin_ctzll(row[k]);
-              const uint64_t rest = ~(row[k] >> bit);
-              if (rest && bit + __builtin_ctzll(rest) < 64) {  // the run ends inside this word
-                const int w = __builtin_ctzll(rest);
-                const uint64_t run = ((uint64_t(1) << w) - 1) << bit;
-                row[k] &= ~run;
-                int h = 1;
-                for (uint64_t* below = row + wu + k; r + h < sv && (*below & run) == run; below += wu, ++h)
-                  *below &= ~run;
-                emit(k * 64 + bit, r, w, h);
-                continue;
-              }
-              const int i = k * 64 + bit;
-              const int w = RunLength(row, i, wu);
-              ClearBits(row, i, w);
-              int h = 1;
-              while (r + h < sv) {
-                uint64_t* below = row + static_cast<size_t>(h) * wu;
-                if (!AllSet(below, i, w)) break;
-                ClearBits(below, i, w);
-                ++h;
-              }
-              emit(i, r, w, h);
-            }
-          }
-        }
-      }
-      rows[rw] = 0;
+        return QuadRun::Face(plane, d, normal, first);
+      });
+    } else {
+      const uint64_t face = QuadRun::Face(plane, d, normal, key >> 1);
+      q = sweep.Run<OneWord>(q, [face](int, int) { return face; });
     }
   }
   out.Commit(q);
