@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 #include "engine/core/Log.h"
@@ -539,11 +540,6 @@ void MeshPlaneByFace(const CellBuffer& cells, int d, int layer, GreedyMesher::Sc
   return {axis == 0 ? d : axis == 1 ? v : u, axis == 0 ? u : axis == 1 ? d : v, axis == 0 ? v : axis == 1 ? u : d};
 }
 
-[[gnu::always_inline]] inline Vector3 Corner(const PackedQuad& q, int du, int dv) {
-  return Place(q.axis, static_cast<float>(q.plane) - 0.5f, static_cast<float>(q.i + du * q.w) - 0.5f,
-               static_cast<float>(q.j + dv * q.h) - 0.5f);
-}
-
 // Vertex order bottomLeft, bottomRight, topLeft, topRight: corner c is (c >> 1, c & 1) in (u, v).
 // The triangles' vertex offsets for normal +1 and -1 (see AppendQuads).
 constexpr uint8_t kTriangles[2][6] = {{0, 3, 1, 3, 0, 2}, {0, 1, 3, 3, 2, 0}};
@@ -583,6 +579,146 @@ void AppendQuadArrays(const PackedQuad* q, size_t n, const Color* palette, std::
   }
 }
 
+
+// Writes n quads' arrays through raw pointers, one pass, each element once; widens lo and hi
+// to the quads' corners. V is the first quad's vertex base.
+void WriteQuadArrays(const PackedQuad* q, size_t n, const Color* palette, uint32_t V, Vector3* vertices,
+                     Vector3* normals, Color* colors, Vector2* uvs, uint32_t* indices, Vector3& lo, Vector3& hi) {
+  for (const PackedQuad* end = q + n; q != end; ++q, V += 4) {
+    const PackedQuad& p = *q;
+    const float D = static_cast<float>(p.plane) - 0.5f;
+    const float u0 = static_cast<float>(p.i) - 0.5f, u1 = static_cast<float>(p.i + p.w) - 0.5f;
+    const float v0 = static_cast<float>(p.j) - 0.5f, v1 = static_cast<float>(p.j + p.h) - 0.5f;
+    const Vector3 bl = Place(p.axis, D, u0, v0), tr = Place(p.axis, D, u1, v1);
+    vertices[0] = bl;
+    vertices[1] = Place(p.axis, D, u0, v1);
+    vertices[2] = Place(p.axis, D, u1, v0);
+    vertices[3] = tr;
+    vertices += 4;
+    lo = glm::min(lo, bl);
+    hi = glm::max(hi, tr);
+    const Vector3 normal = FaceNormal(p.axis, p.normal);
+    for (int e = 0; e < 4; ++e) normals[e] = normal;
+    normals += 4;
+    const Color c = palette[p.colour];
+    for (int e = 0; e < 4; ++e) colors[e] = c;
+    colors += 4;
+    uvs[0] = {0, 0};
+    uvs[1] = {0, 1};
+    uvs[2] = {1, 0};
+    uvs[3] = {1, 1};
+    uvs += 4;
+    const uint8_t* pattern = kTriangles[p.normal > 0];
+    for (int e = 0; e < 6; ++e) indices[e] = V + pattern[e];
+    indices += 6;
+  }
+}
+
+// ---------------------------------------------------------------- mesh memory
+
+// The arrays of quad meshes that were let go, kept for the next meshes of about their size.
+// A model rebuilt after a hit then writes its new mesh into memory that is mapped and warm,
+// instead of into fresh pages the kernel faults in and zeroes one by one (most of a large
+// mesh's assembly time) while the old mesh's pages go back to it. A spare goes only to a mesh
+// that fills at least half of it, so no mesh holds more than twice the room it uses, and the
+// spares together are capped.
+class SpareArrays {
+ public:
+  // Meshes may be let go during static destruction, so the spares are never destroyed.
+  static SpareArrays& Get() {
+    static SpareArrays* spares = new SpareArrays;
+    return *spares;
+  }
+
+  // Gives `mesh` (empty) arrays sized for `quads` quads. Their elements are left unwritten
+  // where they come from a spare; the caller writes every one.
+  void Take(size_t quads, Engine::Mesh& mesh) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      size_t best = spares_.size();
+      for (size_t k = 0; k < spares_.size(); ++k) {
+        const Arrays& a = spares_[k];
+        if (a.MinQuads() >= quads && a.MaxQuads() <= 2 * quads &&
+            (best == spares_.size() || a.MaxQuads() < spares_[best].MaxQuads()))
+          best = k;
+      }
+      if (best < spares_.size()) {
+        Arrays& a = spares_[best];
+        bytes_ -= a.Bytes();
+        mesh.vertices.swap(a.vertices);
+        mesh.normals.swap(a.normals);
+        mesh.colors.swap(a.colors);
+        mesh.uvs.swap(a.uvs);
+        mesh.indices.swap(a.indices);
+        spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(best));
+      }
+    }
+    // A spare keeps its old elements: shrinking writes nothing, growing within its room
+    // writes only the new tail.
+    mesh.vertices.resize(4 * quads);
+    mesh.normals.resize(4 * quads);
+    mesh.colors.resize(4 * quads);
+    mesh.uvs.resize(4 * quads);
+    mesh.indices.resize(6 * quads);
+  }
+
+  void Drop() {
+    std::vector<Arrays> spares;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      spares.swap(spares_);
+      bytes_ = 0;
+    }
+  }
+
+  void Give(Engine::Mesh& mesh) {
+    Arrays a;
+    a.vertices.swap(mesh.vertices);
+    a.normals.swap(mesh.normals);
+    a.colors.swap(mesh.colors);
+    a.uvs.swap(mesh.uvs);
+    a.indices.swap(mesh.indices);
+    const size_t bytes = a.Bytes();
+    if (a.MinQuads() == 0 || bytes > kMaxBytes) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The oldest spares make way.
+    while (!spares_.empty() && (spares_.size() >= kMaxSpares || bytes_ + bytes > kMaxBytes)) {
+      bytes_ -= spares_.front().Bytes();
+      spares_.erase(spares_.begin());
+    }
+    bytes_ += bytes;
+    spares_.push_back(std::move(a));
+  }
+
+ private:
+  static constexpr size_t kMaxSpares = 8;
+  static constexpr size_t kMaxBytes = size_t(48) << 20;
+
+  struct Arrays {
+    std::vector<Vector3> vertices, normals;
+    std::vector<Color> colors;
+    std::vector<Vector2> uvs;
+    std::vector<uint32_t> indices;
+
+    size_t MinQuads() const {
+      return std::min({vertices.capacity() / 4, normals.capacity() / 4, colors.capacity() / 4, uvs.capacity() / 4,
+                       indices.capacity() / 6});
+    }
+    size_t MaxQuads() const {
+      return std::max({vertices.capacity() / 4, normals.capacity() / 4, colors.capacity() / 4, uvs.capacity() / 4,
+                       indices.capacity() / 6});
+    }
+    size_t Bytes() const {
+      return vertices.capacity() * sizeof(Vector3) + normals.capacity() * sizeof(Vector3) +
+             colors.capacity() * sizeof(Color) + uvs.capacity() * sizeof(Vector2) +
+             indices.capacity() * sizeof(uint32_t);
+    }
+  };
+
+  std::mutex mutex_;
+  std::vector<Arrays> spares_;
+  size_t bytes_ = 0;
+};
 
 void ChooseIndexFormat(Engine::Mesh& mesh, bool use32BitInt) {
   mesh.indexFormat = use32BitInt ? Engine::IndexFormat::UInt32 : Engine::IndexFormat::UInt16;
@@ -793,24 +929,23 @@ void GreedyMesher::AppendQuads(const PackedQuad* quads, size_t count, const Colo
 }
 
 Engine::MeshPtr GreedyMesher::QuadsToMesh(const QuadList& quads, bool use32BitInt) {
-  auto mesh = std::make_shared<Engine::Mesh>();
+  // Its arrays go back to the spares when the last holder lets it go.
+  Engine::MeshPtr mesh(new Engine::Mesh, [](Engine::Mesh* m) {
+    SpareArrays::Get().Give(*m);
+    delete m;
+  });
   const size_t n = static_cast<size_t>(quads.Size());
   const Color* palette = quads.palette ? quads.palette->data() : nullptr;
   if (n > 0 && palette) {
-    mesh->vertices.reserve(4 * n);
-    mesh->normals.reserve(4 * n);
-    mesh->indices.reserve(6 * n);
-    mesh->colors.reserve(4 * n);
-    mesh->uvs.reserve(4 * n);
+    SpareArrays::Get().Take(n, *mesh);
     Vector3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    size_t at = 0;
+    // A quad's four vertices share its face's normal: no need to sum triangles.
     quads.ForEachRun([&](const PackedQuad* q, int64_t count) {
-      const size_t c = static_cast<size_t>(count);
-      // A quad's four vertices share its face's normal: no need to sum triangles.
-      AppendQuadArrays(q, c, palette, mesh->vertices, mesh->indices, mesh->uvs, mesh->colors, &mesh->normals);
-      for (size_t k = 0; k < c; ++k) {
-        lo = glm::min(lo, Corner(q[k], 0, 0));
-        hi = glm::max(hi, Corner(q[k], 1, 1));
-      }
+      WriteQuadArrays(q, static_cast<size_t>(count), palette, static_cast<uint32_t>(4 * at), mesh->vertices.data() + 4 * at,
+                      mesh->normals.data() + 4 * at, mesh->colors.data() + 4 * at, mesh->uvs.data() + 4 * at,
+                      mesh->indices.data() + 6 * at, lo, hi);
+      at += static_cast<size_t>(count);
     });
     mesh->bounds = Engine::Bounds::FromMinMax(lo, hi);
   }
@@ -818,6 +953,8 @@ Engine::MeshPtr GreedyMesher::QuadsToMesh(const QuadList& quads, bool use32BitIn
   mesh->MarkChanged();
   return mesh;
 }
+
+void GreedyMesher::DropSpareMeshArrays() { SpareArrays::Get().Drop(); }
 
 void GreedyMesher::FinishMesh(Engine::Mesh& mesh, bool use32BitInt) {
   ChooseIndexFormat(mesh, use32BitInt);

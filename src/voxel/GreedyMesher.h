@@ -145,7 +145,11 @@ class GreedyMesher {
   // The engine mesh of a list of quads, laid out as AppendQuads does, with bounds and normals.
   // 16-bit indices unless use32BitInt; a mesh with more vertices than 16 bits can address is
   // given 32-bit indices with a warning. Every array is written once, straight from the quads.
+  // The mesh's arrays are kept for reuse by a later mesh of about their size when it is let go
+  // (see DropSpareMeshArrays).
   static Engine::MeshPtr QuadsToMesh(const QuadList& quads, bool use32BitInt);
+  // Frees the arrays of let-go meshes kept for reuse.
+  static void DropSpareMeshArrays();
   // Fills the index format, bounds and normals of a mesh whose arrays AppendQuads laid out.
   static void FinishMesh(Engine::Mesh& mesh, bool use32BitInt);
 };

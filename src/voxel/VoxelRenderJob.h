@@ -5,7 +5,7 @@
 
 namespace VoxelDestruction {
 
-// How a fixed-buffer job cuts the planes of a grid into work items. Run in item order on one
+// How a quad-list job cuts the planes of a grid into work items. Run in item order on one
 // worker, both cuts visit the planes in the same order (axis 0, 1, 2, each from layer -1 up),
 // so they yield the same quads in the same order; they differ only in how finely the work can
 // be spread over workers.

@@ -488,3 +488,44 @@ TEST_F(MeshBuilders, PaletteIndicesWidenPastOneAndTwoBytes) {
     EXPECT_EQ(KeySet(QuadsOf(*Fixed<MeshBuilderParallel>(grid, true).mesh)), expected);
   }
 }
+
+TEST_F(MeshBuilders, AMeshWrittenIntoALetGoMeshsArraysMatchesOneInFreshArrays) {
+  // A checkerboard gives each set cell six quads of its own: 8·8·8 gives 1,536, 8·8·6 gives
+  // 1,152, which fits the larger mesh's arrays and fills more than half of them. The larger
+  // mesh's arrays hold other vertices and colours, which must all be written over.
+  auto checker = [](Vector3Int size, Color c) {
+    return Grid(size, [c](int x, int y, int z) -> std::optional<Color> {
+      if ((x + y + z) % 2) return std::nullopt;
+      return c;
+    });
+  };
+  const VoxelData small = checker({8, 8, 6}, kRed), large = checker({8, 8, 8}, kBlue);
+  GreedyMesher::DropSpareMeshArrays();
+  const Engine::MeshPtr fresh = Fixed<MeshBuilderParallel>(small, true).mesh;
+  Engine::MeshPtr big = Fixed<MeshBuilderParallel>(large, true).mesh;
+  ASSERT_TRUE(fresh && big);
+  ASSERT_EQ(big->vertices.size(), 4u * 1536u);
+  const void* bigVertices = big->vertices.data();
+  big.reset();
+  Engine::MeshPtr reused = Fixed<MeshBuilderParallel>(small, true).mesh;
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(static_cast<const void*>(reused->vertices.data()), bigVertices) << "the let-go arrays were not reused";
+  EXPECT_EQ(reused->vertices, fresh->vertices);
+  EXPECT_EQ(reused->normals, fresh->normals);
+  EXPECT_EQ(reused->colors, fresh->colors);
+  EXPECT_EQ(reused->uvs, fresh->uvs);
+  EXPECT_EQ(reused->indices, fresh->indices);
+  EXPECT_EQ(reused->bounds.min(), fresh->bounds.min());
+  EXPECT_EQ(reused->bounds.max(), fresh->bounds.max());
+  // No more than twice the room it needs.
+  EXPECT_LE(reused->vertices.capacity(), 2 * reused->vertices.size());
+  EXPECT_LE(reused->indices.capacity(), 2 * reused->indices.size());
+
+  // A mesh needing less than half of a let-go mesh's room gets arrays of its own.
+  reused.reset();
+  const Engine::MeshPtr tiny = Fixed<MeshBuilderParallel>(checker({2, 2, 2}, kGreen), true).mesh;
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(tiny->vertices.size(), 4u * 24u);
+  EXPECT_LE(tiny->vertices.capacity(), 2 * tiny->vertices.size());
+  GreedyMesher::DropSpareMeshArrays();
+}
