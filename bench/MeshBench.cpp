@@ -212,15 +212,27 @@ void QuadJobOnly(benchmark::State& state, Pattern pattern, int n, int workers) {
   Engine::JobSystem::Get().SetWorkerCount(saved);
 }
 
-// The main thread's share at the end: the engine mesh from a finished job's quads.
-void AssemblyOnly(benchmark::State& state, Pattern pattern, int n) {
+// The main thread's share at the end: the engine mesh from a finished job's quads. Warm, each
+// mesh reuses the arrays of the one before (as a model rebuilt hit after hit does); cold, the
+// kept arrays are freed first (outside the timing), so every mesh is written into fresh pages.
+void AssemblyOnly(benchmark::State& state, Pattern pattern, int n, bool cold) {
   const VoxelData& grid = CachedGrid(pattern, n);
   VoxelRenderJobParallel job;
   FixedQuadBuffer::Prepare(job, grid, 12 * n * n * n);
   for (int k = 0; k < GreedyMesher::PlaneCount(grid.Size); ++k) job.Execute(k);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      GreedyMesher::DropSpareMeshArrays();
+      state.ResumeTiming();
+    }
     Engine::MeshPtr mesh = FixedQuadBuffer::BuildMesh(job, true);
     benchmark::DoNotOptimize(mesh.get());
+    if (cold) {
+      state.PauseTiming();
+      mesh.reset();
+      state.ResumeTiming();
+    }
   }
   state.counters["quads"] = static_cast<double>(StoredQuads(job));
 }
@@ -244,8 +256,14 @@ int RegisterJobOnly() {
       benchmark::RegisterBenchmark(("MeshCull/" + suffix).c_str(), [=](benchmark::State& s) { CullOnly(s, p, n); })
           ->Unit(benchmark::kMicrosecond)
           ->MinTime(0.2);
-      benchmark::RegisterBenchmark(("MeshAssembly/" + suffix).c_str(), [=](benchmark::State& s) { AssemblyOnly(s, p, n); })
+      benchmark::RegisterBenchmark(("MeshAssembly/" + suffix).c_str(), [=](benchmark::State& s) { AssemblyOnly(s, p, n, false); })
           ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime()
+          ->MinTime(0.2);
+      benchmark::RegisterBenchmark(("MeshAssembly/" + suffix + "/cold").c_str(),
+                                   [=](benchmark::State& s) { AssemblyOnly(s, p, n, true); })
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime()
           ->MinTime(0.2);
       for (int w : {1, 2}) {
         benchmark::RegisterBenchmark(("MeshJob/fast-parallel/" + suffix + "/" + std::to_string(w) + "w").c_str(),
