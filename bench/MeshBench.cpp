@@ -1,9 +1,11 @@
 // Meshing: microseconds per grid for each builder (start to finished engine mesh, culling
 // and mesh assembly included), one worker and several, next to a plain culled mesher that
 // emits one quad per visible face. Counter "quads" is the quads produced; for the quad-list
-// builders, "quadKB" is the quad memory the rebuild held and "meshKB" the finished mesh's arrays.
+// builders, "quadKB" is the quad memory the rebuild held, "cellKB" the culled cells its job read
+// and "meshKB" the finished mesh's arrays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +30,15 @@ template <typename Job>
 int64_t StoredQuads(const Job& job) { return job.quads.Size(); }
 template <typename Job>
 size_t QuadBytes(const Job& job) { return job.quads.ReservedBytes(); }
+
+// The culled cells a job holds while it runs: three bit copies and the colour indices.
+size_t CellBytes(const CellBuffer& c) {
+  const Engine::Vector3Int s = c.size();
+  const size_t cells = static_cast<size_t>(std::max(0, s.x)) * static_cast<size_t>(std::max(0, s.y)) *
+                       static_cast<size_t>(std::max(0, s.z));
+  return (c.alongX.words.capacity() + c.alongY.words.capacity() + c.alongZ.words.capacity()) * sizeof(uint64_t) +
+         (c.colourIds ? cells * static_cast<size_t>(c.idBytes) : 0);
+}
 
 size_t MeshBytes(const Engine::Mesh& m) {
   return m.vertices.size() * sizeof(m.vertices[0]) + m.normals.size() * sizeof(m.normals[0]) +
@@ -93,7 +104,7 @@ void Run(benchmark::State& state, Builder builder, Pattern pattern, int n, int w
   Engine::JobSystem::Get().SetWorkerCount(workers);
   const glm::ivec4 indexes(12 * n * n * n, 0, 0, 0);
   int64_t quads = 0;
-  size_t quadBytes = 0, meshBytes = 0;
+  size_t quadBytes = 0, meshBytes = 0, cellBytes = 0;
   Engine::Mesh culled;
   for (auto _ : state) {
     Engine::MeshPtr mesh;
@@ -113,6 +124,7 @@ void Run(benchmark::State& state, Builder builder, Pattern pattern, int n, int w
       case Builder::Normal: {
         MeshBuilder b;
         b.StartMeshDrawing(grid, indexes, Engine::Allocator::Persistent, parallel);
+        cellBytes = CellBytes(b.greedyJob.cells);
         mesh = b.GetVoxelObject(true);
         quads = b.QuadCount();
         quadBytes = QuadBytes(b.greedyJob);
@@ -122,6 +134,7 @@ void Run(benchmark::State& state, Builder builder, Pattern pattern, int n, int w
       case Builder::Fast: {
         MeshBuilderParallel b;
         b.StartMeshDrawing(grid, indexes, Engine::Allocator::Persistent, parallel);
+        cellBytes = CellBytes(b.greedyJob.cells);
         mesh = b.GetVoxelObject(true);
         quads = b.QuadCount();
         quadBytes = QuadBytes(b.greedyJob);
@@ -136,6 +149,7 @@ void Run(benchmark::State& state, Builder builder, Pattern pattern, int n, int w
   if (builder == Builder::Normal || builder == Builder::Fast) {
     state.counters["quadKB"] = static_cast<double>(quadBytes) / 1024.0;
     state.counters["meshKB"] = static_cast<double>(meshBytes) / 1024.0;
+    state.counters["cellKB"] = static_cast<double>(cellBytes) / 1024.0;
   }
   Engine::JobSystem::Get().SetWorkerCount(saved);
 }
