@@ -306,6 +306,16 @@ TEST_P(ArrowHit, FallsWhenItShouldAndTearsWhenStrongEnough) {
   Throw(at + Vector3(0, 0, -0.45f), at, 8, 1, "stabbing", &blade);
   Run(0.4f);
   EXPECT_FLOAT_EQ(d.Hp(HumanBone::Chest), chest) << "contacts are ignored while the hit is processed";
+
+  // Once the hit period is over, blades hurt again, whether or not the doll fell.
+  Run(d.receiver->timeRechange);
+  EXPECT_FALSE(d.receiver->isGettingDamageExplose);
+  if (!c.down) {
+    const Vector3 again = d.At(HumanBone::Chest);
+    Throw(again + Vector3(0, 0, -0.45f), again, 8, 1, "stabbing", &blade);
+    Run(0.4f);
+    EXPECT_LT(d.Hp(HumanBone::Chest), chest);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, ArrowHit,
