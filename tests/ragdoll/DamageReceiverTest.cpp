@@ -347,6 +347,32 @@ TEST_F(DamageTest, ACrowdedSandboxHalvesTheFragmentsOfAnExplosionHit) {
   }
 }
 
+// Something that hurts while it touches (a saw's teeth) drains the limb once a second, one
+// routine per damaging object, and knocks the doll down once the drain has used up its fall
+// budget; it stops the moment the object is gone.
+TEST_F(DamageTest, DamageOverTimeLastsAsLongAsTheContact) {
+  GameDoll d = SpawnDoll();
+  GameObject* teeth = GameObject::Create("Teeth");
+  teeth->SetLayer(12);
+  teeth->SetTag("stabbing");
+  teeth->transform().SetPosition(d.At(HumanBone::LowerLeg_L) + Vector3(0, 0, -0.08f));
+  teeth->AddComponent<BoxCollider>()->SetSize(Vector3(0.12f));
+  teeth->AddComponent<RigidBody>()->SetKinematic(true);
+  auto* saw = teeth->AddComponent<VoxelDestructAction>();
+  saw->damage_action = 5;
+  saw->damage_per_sec = true;
+  ASSERT_TRUE(RunUntil(0.5f, [&] { return d.Hp(HumanBone::LowerLeg_L) < 100; }));
+  EXPECT_EQ(d.receiver->damagePerSecRunning(), 1);
+  Run(2.2f);
+  const float hp = d.Hp(HumanBone::LowerLeg_L);
+  EXPECT_FLOAT_EQ(hp, 85) << "three passes a second apart";
+  EXPECT_TRUE(d.Down()) << "the drain used up the fall budget of 15";
+  World::Destroy(teeth);
+  Run(2);
+  EXPECT_LE(d.receiver->damagePerSecRunning(), 0);
+  EXPECT_FLOAT_EQ(d.Hp(HumanBone::LowerLeg_L), hp) << "nothing once it is gone";
+}
+
 // A machine grinds voxels off and drains the bone, but the doll neither falls nor loses the
 // limb there.
 TEST_F(DamageTest, AMachineHurtsWithoutKnockingDown) {
