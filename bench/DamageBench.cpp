@@ -112,7 +112,7 @@ void BM_DollHit(benchmark::State& state) {
   idleMs /= 30;
 
   double callMs = 0, mainMs = 0, frames = 0;
-  int hits = 0, part = 0, hurt = 0;
+  int hits = 0, part = 0, hurt = 0, removed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (part == static_cast<int>(d.ragdoll->allBones().size())) {
@@ -134,6 +134,7 @@ void BM_DollHit(benchmark::State& state) {
     d.receiver->currentFallAtPower = d.receiver->FallAtPower;
     const float hpBefore = attach ? attach->hp_path : 0;
     const int before = model ? model->rebuildCount() : 0;
+    const int voxelsBefore = model ? model->GetVoxelCount() : 0;
     state.ResumeTiming();
 
     const auto t0 = Clock::now();
@@ -152,6 +153,7 @@ void BM_DollHit(benchmark::State& state) {
     frames += n;
     ++hits;
     if (attach && attach->hp_path < hpBefore) ++hurt;
+    if (model) removed += voxelsBefore - model->GetVoxelCount();
   }
   state.counters["call_ms"] = callMs / hits;
   state.counters["main_ms"] = mainMs / hits;
@@ -161,6 +163,7 @@ void BM_DollHit(benchmark::State& state) {
   // frames cost without a hit.
   state.counters["hit_ms"] = (mainMs - frames * idleMs) / hits;
   state.counters["hits_that_hurt"] = static_cast<double>(hurt) / hits;
+  state.counters["voxels_removed"] = static_cast<double>(removed) / hits;
   w.Reset();
   Time::timeScale = 1.0f;
   JobSystem::Get().SetWorkerCount(workers);
