@@ -73,8 +73,8 @@ class DamageTest : public DollTests::DollTest {
   };
 
   // A doll standing at `x`, facing the -Z side, set up and settled.
-  GameDoll SpawnDoll(float x = 0) {
-    GameObject* o = Templates::Instantiate("Doll_red", container, Vector3(x, 0, 0), Euler(0, 180, 0));
+  GameDoll SpawnDoll(float x = 0, const std::string& look = "Doll_red") {
+    GameObject* o = Templates::Instantiate(look, container, Vector3(x, 0, 0), Euler(0, 180, 0));
     GameDoll d;
     d.controller = o->GetComponent<RagdollController>();
     d.receiver = o->GetComponentInChildren<ActionRagdollDamageReciver>();
@@ -114,10 +114,10 @@ class DamageTest : public DollTests::DollTest {
     return o;
   }
 
-  static int BloodEffects() {
+  static int BloodEffects(const std::string& colour = "") {
     int n = 0;
     World::Get().ForEachObject([&](GameObject& o) {
-      if (!o.parent() && o.name().starts_with("Blood_impact_") && o.activeSelf()) ++n;
+      if (!o.parent() && o.name().starts_with("Blood_impact_") && o.name().ends_with(colour) && o.activeSelf()) ++n;
     });
     return n;
   }
@@ -183,6 +183,40 @@ INSTANTIATE_TEST_SUITE_P(
         // ... and a hard throw knocks the doll down.
         ThrowCase{"CrateKnocksDown", "item", 4, 8, true, 6, 0.5f, 6, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A gray doll bleeds gray.
+TEST_F(DamageTest, AGrayDollBleedsGray) {
+  GameDoll d = SpawnDoll(0, "Doll_green");
+  const Numbers blade{20, 1, 1, {}};
+  const Vector3 chest = d.At(HumanBone::Chest);
+  Throw(chest + Vector3(0, 0, -0.45f), chest, 8, 1, "stabbing", &blade);
+  int gray = 0, red = 0;
+  RunUntil(0.5f, [&] {
+    gray = std::max(gray, BloodEffects("_gray"));
+    red = std::max(red, BloodEffects("_red"));
+    return false;
+  });
+  EXPECT_LT(d.Hp(HumanBone::Chest), 100);
+  EXPECT_GT(gray, 0);
+  EXPECT_EQ(red, 0);
+}
+
+// A blade that leaves a forearm weak enough cuts it off: the forearm leaves the doll for the
+// scene container, torn loose from the body, the doll has lost that path and goes down, and
+// the cut-off part takes almost none of the push the body gets.
+TEST_F(DamageTest, ABladeCutsAWeakenedForearmOff) {
+  GameDoll d = SpawnDoll();
+  LimbContactReporter* arm = d.Limb(HumanBone::LowerArm_R);
+  GameObject* armObject = arm->gameObject();
+  const Numbers blade{95, 1, 1, {}};
+  const Vector3 at = d.At(HumanBone::LowerArm_R);
+  Throw(at + Vector3(0, 0, -0.3f), at, 8, 1, "stabbing", &blade);
+  ASSERT_TRUE(RunUntil(0.5f, [&] { return armObject->parent() == container; }));
+  EXPECT_TRUE(d.ragdoll->FindBone(int(HumanBone::LowerArm_R))->broken);
+  EXPECT_TRUE(d.controller->HasBreakPath(Orvik::Controller::Break_Path::Elbow_R));
+  EXPECT_TRUE(d.Part(HumanBone::LowerArm_R)->is_break);
+  EXPECT_TRUE(d.Down());
+}
 
 // Reacting hits add up over one hit period: the first of two with motion 3 only nudges the
 // doll (the fall budget goes from 15 to 12), the second takes it below 10 and knocks it down;
