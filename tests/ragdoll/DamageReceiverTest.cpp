@@ -202,8 +202,7 @@ TEST_F(DamageTest, AGrayDollBleedsGray) {
 }
 
 // A blade that leaves a forearm weak enough cuts it off: the forearm leaves the doll for the
-// scene container, torn loose from the body, the doll has lost that path and goes down, and
-// the cut-off part takes almost none of the push the body gets.
+// scene container, torn loose from the body, and the doll has lost that path and goes down.
 TEST_F(DamageTest, ABladeCutsAWeakenedForearmOff) {
   GameDoll d = SpawnDoll();
   LimbContactReporter* arm = d.Limb(HumanBone::LowerArm_R);
