@@ -196,7 +196,9 @@ void ActionRagdollDamageReciver::RagdAnim_LimbContactBegin(Engine::LimbContactRe
     ActionDragDoll* posture = Posture();
     Engine::RagdollAnimator* r = limb.ragdoll();
     if (!posture || !r || !posture->dragging || !r->isFreeFall() || posture->isGetting || !limbBody) return;
-    const Vector3 v = limbBody->velocity();
+    // The limb's speed as it met the floor: the contact's relative velocity is taken before
+    // the step, while the body's own velocity is already what the floor left of it.
+    const Vector3 v = -contact.relativeVelocity;
     motion = kDropMotionScale * glm::length(v);
     d = Normalized(v);
     drop = true;
