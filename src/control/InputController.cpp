@@ -75,9 +75,10 @@ float Moved(const Vector3& p, const Vector3& last) { return glm::length(Engine::
 
 Vector3 InputController::HeldItemShift(float x, float screenWidth, float offset) {
   if (!(offset > 0) || !(screenWidth > 0)) return Vector3(0);
-  const float side = std::clamp((x - screenWidth * 0.5f) / offset, -1.0f, 1.0f);
-  const float turn = side * glm::half_pi<float>();
-  return Vector3(-std::sin(turn) * offset, std::cos(turn) * offset, 0);
+  // Across the middle the sideways part turns over linearly (the item keeps moving the finger's
+  // way, at half its speed) while the item rises above the finger, so it stays clear of it.
+  const float u = std::clamp((x - screenWidth * 0.5f) / (2 * offset), -1.0f, 1.0f);
+  return Vector3(-u * offset, (1 - u * u) * offset, 0);
 }
 
 void InputController::Start() {
