@@ -356,6 +356,51 @@ Synth Music() {
   return s;
 }
 
+// A saw motor at speed: a whining fundamental with its harmonics, the teeth's buzz and air
+// noise, as a seamless loop.
+Synth SawMotor() {
+  Synth s(kRate, 2.0, 201);
+  s.Add(0, 2.0, [](double t) {
+    const double hz = 180 + 4 * std::sin(2 * kPi * 3 * t);
+    double v = 0;
+    for (int k = 1; k <= 6; ++k) v += std::sin(2 * kPi * hz * k * t) / k;
+    return static_cast<float>(v) * 0.35f;
+  });
+  s.Mix(NoiseLayer(2.0, 202, [](double t) { return 0.6f + 0.4f * static_cast<float>(std::sin(2 * kPi * 45 * t)); },
+                   [](Synth& n) { n.BandPass(2600, 0.9); }),
+        0, 0.5f);
+  s.Drive(1.5f);
+  s.MakeLoop(0.4);
+  s.Normalize(0.6f);
+  return s;
+}
+
+// A hydraulic press stroke: the pump's hiss swelling and a heavy clunk at the bottom.
+Synth PressHiss() {
+  Synth s(kRate, 1.4, 211);
+  s.Mix(NoiseLayer(1.4, 212, [](double t) { return Bell(t, 1.4); }, [](Synth& n) { n.BandPass(1800, 0.7); }), 0, 0.7f);
+  s.Add(0, 1.4, [](double t) { return static_cast<float>(std::sin(2 * kPi * 70 * t)) * Bell(t, 1.4) * 0.3f; });
+  s.Add(0.55, 0.5, [](double t) { return static_cast<float>(std::sin(2 * kPi * 55 * t)) * Decay(t, 0.09); }, 0.9f);
+  s.Mix(NoiseLayer(0.2, 213, [](double t) { return Decay(t, 0.03); }, [](Synth& n) { n.LowPass(700); }), 0.55, 0.9f);
+  s.Fade(0.02, 0.1);
+  s.Normalize(0.7f);
+  return s;
+}
+
+// A fan running: a low motor hum under a steady rush of air, as a seamless loop.
+Synth FanHum() {
+  Synth s(kRate, 2.0, 221);
+  s.Add(0, 2.0, [](double t) {
+    return static_cast<float>(std::sin(2 * kPi * 100 * t) * 0.5 + std::sin(2 * kPi * 200 * t) * 0.2);
+  }, 0.5f);
+  s.Mix(NoiseLayer(2.0, 222, [](double t) { return 0.8f + 0.2f * static_cast<float>(std::sin(2 * kPi * 12 * t)); },
+                   [](Synth& n) { n.LowPass(1200); }),
+        0, 0.8f);
+  s.MakeLoop(0.4);
+  s.Normalize(0.5f);
+  return s;
+}
+
 }  // namespace
 
 const std::vector<SoundRecipe>& Recipes() {
@@ -380,6 +425,9 @@ const std::vector<SoundRecipe>& Recipes() {
       {"Destruction3", "voxels crunching, deeper and longer", [] { return Crunch(173, 0.7, 0.45); }},
       {"Destruction4", "voxels crunching, short and crisp", [] { return Crunch(174, 1.15, 0.25); }},
       {"music_bg", "a calm four-bar background music loop", Music},
+      {"saw_motor", "a saw motor's whine and the teeth's buzz, looping", SawMotor},
+      {"press_hiss", "a hydraulic stroke: hiss and a heavy clunk", PressHiss},
+      {"fan_hum", "a fan's hum and rushing air, looping", FanHum},
   };
   return recipes;
 }
