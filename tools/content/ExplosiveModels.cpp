@@ -99,7 +99,7 @@ void TntBarrel(Writer& w) {
       const int lx = front ? x : back ? 10 - x : -1, row = 9 - z;
       if (lx >= 0 && lx <= 10 && lx % 4 < 3) {
         const int letter = lx / 4, col = lx % 4;
-        const bool ink = letter == 1 ? (col != 1 || row == 1 || row == 2) : (row == 0 || col == 1);
+        const bool ink = letter == 1 ? (col != 1 || row == 1) : (row == 0 || col == 1);
         if (ink) return kBlack;
       }
       return kYellow;
