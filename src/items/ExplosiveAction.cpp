@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "audio/GameAudio.h"
@@ -251,7 +252,17 @@ void ExplosiveAction::Throw(RigidBody& body, float force) {
     case Engine::ForceMode::Impulse: speed = force / mass; break;
     case Engine::ForceMode::VelocityChange: break;
   }
-  if (speed > maxThrowSpeed && speed > 0) force *= maxThrowSpeed / speed;
+  if (speed > maxThrowSpeed && speed > 0) {
+    force *= maxThrowSpeed / speed;
+    speed = maxThrowSpeed;
+  }
+  // A small piece thrown fast would pass through a wall in one step: it is swept from now on.
+  if (body.collisionDetectionMode() == Engine::CollisionDetectionMode::Discrete && !body.colliders().empty()) {
+    float size = std::numeric_limits<float>::max();
+    for (const Collider* c : body.colliders()) size = std::min(size, 2 * glm::compMin(c->bounds().extents));
+    if (speed * Engine::Time::fixedDeltaTime > 0.5f * size)
+      body.SetCollisionDetectionMode(Engine::CollisionDetectionMode::ContinuousDynamic);
+  }
   body.WakeUp();
   body.AddExplosionForce(force, transform().position(), maxExplosionRadius, upwardsModifier, forceMode);
 }

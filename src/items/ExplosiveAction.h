@@ -53,7 +53,7 @@ class ExplosiveAction : public Engine::Component {
   std::vector<ExplosiveCall> onUpdateTimer;
   std::map<std::string, int32_t> dictExplodeEffect;
   // The fastest a blast may make a body move, so light pieces stay inside the room's walls.
-  float maxThrowSpeed = 18;
+  float maxThrowSpeed = 12;
 
   // Code that listens besides the template's bindings (raised after them).
   Engine::Event<> initTimerListeners;
