@@ -3,7 +3,8 @@
 // a second, the game's time scale of 1.5) from the first barrel's trigger until the chain is
 // over. The blast frames carry the damage pass (every bone and model in reach), the effects and
 // the sound; 0.05 s later come the push frames (every loose body in reach, the chaining).
-// One job worker.
+// One job worker. Counters: the worst frame that carried a blast, the worst frame of the
+// chain, the mean frame, and the bodies left in the scene once it is over.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,8 +29,8 @@ using Orvik::Action::ExplosiveAction;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The scene, settled; returns the barrels in chain order.
-std::vector<ExplosiveAction*> BuildScene() {
+// The scene with `dolls` dolls, settled; returns the barrels in chain order.
+std::vector<ExplosiveAction*> BuildScene(int dolls) {
   World& w = World::Get();
   w.Reset();
   Physics::ResetSettings();
@@ -41,7 +42,7 @@ std::vector<ExplosiveAction*> BuildScene() {
   Templates::Instantiate("services");
   Templates::Instantiate("sound_manager");
   const char* looks[] = {"Doll_red", "Doll_blue", "Doll_green"};
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < dolls; ++i)
     Templates::Instantiate(looks[i], nullptr, Vector3(float(i) * 1.6f - 1.6f, 0, 0), Euler(Vector3(0, 180, 0)));
   // Loose pieces of what earlier blasts and shots broke off, lying about where the blasts reach.
   for (int i = 0; i < 300; ++i) {
@@ -69,9 +70,10 @@ void BM_BarrelChainAmongDolls(benchmark::State& state) {
   World& w = World::Get();
   double worstBlast = 0, worstAny = 0, sumFrames = 0;
   int64_t frames = 0, blasts = 0;
+  size_t bodies = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<ExplosiveAction*> barrels = BuildScene();
+    std::vector<ExplosiveAction*> barrels = BuildScene(static_cast<int>(state.range(0)));
     int wentOff = 0;
     for (ExplosiveAction* b : barrels) b->explodeListeners.Subscribe([&wentOff] { ++wentOff; });
     state.ResumeTiming();
@@ -87,7 +89,12 @@ void BM_BarrelChainAmongDolls(benchmark::State& state) {
       ++frames;
     }
     blasts += wentOff;
+    state.PauseTiming();
+    bodies = 0;
+    for (const auto& root : w.activeScene().rootObjects()) bodies += root->GetComponentsInChildren<RigidBody>().size();
+    state.ResumeTiming();
   }
+  state.counters["bodiesAfter"] = static_cast<double>(bodies);
   state.counters["worstBlastFrameMs"] = worstBlast;
   state.counters["worstFrameMs"] = worstAny;
   state.counters["meanFrameMs"] = sumFrames / static_cast<double>(std::max<int64_t>(frames, 1));
@@ -99,4 +106,5 @@ void BM_BarrelChainAmongDolls(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BarrelChainAmongDolls)->Unit(benchmark::kMillisecond)->Iterations(3);
+// With no dolls the same chain shows what the dolls' own destruction adds.
+BENCHMARK(BM_BarrelChainAmongDolls)->ArgName("dolls")->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);

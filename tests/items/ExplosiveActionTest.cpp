@@ -106,6 +106,35 @@ TEST_F(ExplosiveTest, EachDollLosesOnlyItsNearestBonesUpToTheCap) {
   }
 }
 
+// With four dolls or more in the sandbox a blast takes fewer pieces out of each doll: fewer
+// bones are hurt and each releases fewer fragments. The same blast on the same doll, once in a
+// quiet sandbox and once in a crowded one.
+TEST_F(ExplosiveTest, ACrowdedSandboxLosesFewerPiecesToABlast) {
+  int released[2] = {0, 0};
+  for (int crowded = 0; crowded < 2; ++crowded) {
+    SCOPED_TRACE(crowded);
+    Fresh();
+    GameObject::Create("GameController")->AddComponent<Orvik::Controller::GameController>()->count_doll =
+        crowded ? 4 : 1;
+    Doll doll = SpawnDoll(Vector3(0));
+    Run(1.0f);
+    auto pieces = [&] {
+      int n = 0;
+      for (auto* m : doll.root->GetComponentsInChildren<VoxelDestruction::VoxelObject>()) n += m->GetTotalFragmentActive();
+      return n;
+    };
+    const int before = pieces();
+    ExplosiveAction* bomb = Bomb(Vector3(0, 1.0f, -0.4f), 1, 1.5f, 3);
+    bomb->damage.damageValue = 60;
+    bomb->forceMode = ForceMode::Impulse;
+    bomb->Explode();
+    Run(0.5f);
+    released[crowded] = before - pieces();
+    EXPECT_GT(released[crowded], 0);
+  }
+  EXPECT_LT(released[1], released[0]);
+}
+
 // Bodies are thrown 0.05 s after the blast, away from it. What belongs to someone else is left
 // alone: a doll's walking root, kinematic bodies, an item held by the finger, an item without a
 // drag handle; the explosive is not pushed by its own blast.
