@@ -125,4 +125,16 @@ TEST_F(ExplosiveScenarioTest, ATapOnTheDroneDropsABomb) {
   EXPECT_EQ(Named(Dump("state"), "DroneBomb"), 0);
 }
 
+// Explosives picked from the list and placed by taps land in the sandbox's container, armed and
+// waiting (the detonator beside its charge).
+TEST_F(ExplosiveScenarioTest, ExplosivesPlacedFromTheListWaitInTheSandbox) {
+  Run("explosives_from_list", {"placed.png"});
+  const json placed = Dump("placed");
+  for (const char* name : {"Grenade", "Landmine", "C4", "Detonator", "TimedBomb", "BombDrone", "TntBarrel"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Count(placed, [&](const json& o) { return o["path"] == std::string("Scene/Container/") + name; }), 1);
+  }
+  ExpectAllBodiesInTheRoom(placed);
+}
+
 }  // namespace
