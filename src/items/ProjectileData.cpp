@@ -79,6 +79,9 @@ void ProjectileData::SetDataOnFire(Projectiles_Type type, float mass, float dama
   if (auto* v = voxelDestructAction.Get()) v->damage_action = damage;
   if (Engine::RigidBody* body = rigidbodyProjectile.Get()) {
     body->SetKinematic(false);
+    // Placed at the muzzle while kinematic, it would keep the speed of that jump as its own.
+    body->SetVelocity(Vector3(0));
+    body->SetAngularVelocity(Vector3(0));
     body->SetMass(mass);
     body->AddForce(forceAdd, forceMode);
   }
