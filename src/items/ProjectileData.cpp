@@ -107,6 +107,7 @@ Vector3 ProjectileData::calPosInTime(const Vector3& vo, float time, const Vector
 
 void ProjectileData::BeginSweep() {
   launched_ = true;
+  heading_ = Vector3(0);
   hasLastPosition_ = true;
   lastPosition_ = rigidbodyProjectile ? rigidbodyProjectile->position() : transform().position();
 }
@@ -122,29 +123,37 @@ bool ProjectileData::Age() {
 void ProjectileData::Update() { Age(); }
 
 // The step just taken may have carried the projectile across a limb or a touchy item without
-// the trigger ever overlapping it: the segment it swept is checked.
+// the trigger ever overlapping it, or bounced it off one within the step (a continuous-detection
+// hit leaves no contact behind once the projectile has left): both the segment it swept and the
+// one it was heading along are checked.
 void ProjectileData::FixedUpdate() {
   Engine::RigidBody* body = rigidbodyProjectile.Get();
   if (!launched_ || !body || body->isKinematic()) return;
   SweepTo(body->position());
+  heading_ = body->velocity() * Engine::Time::fixedDeltaTime;
 }
 
 void ProjectileData::SweepTo(const Vector3& now) {
   if (hasLastPosition_) {
-    const Vector3 d = now - lastPosition_;
-    const float len = glm::length(d);
-    if (len > 1e-4f) {
-      const uint32_t mask = Engine::Physics::LayerMask({LayerGame::Ragdoll_path, LayerGame::Item});
-      for (const Engine::RaycastHit& hit :
-           Engine::Physics::RaycastAll(lastPosition_, d, len, mask, Engine::QueryTriggerInteraction::Ignore)) {
-        if (!hit.collider || isPendingDestroy()) break;
-        if (IsOwnSide(*hit.collider)) continue;
-        if (FirstMeeting(*hit.collider)) OnTriggerEntered(*hit.collider);
-      }
-    }
+    Sweep(lastPosition_, now - lastPosition_);
+    if (glm::dot(heading_, heading_) > 1e-8f) Sweep(lastPosition_, heading_);
   }
   lastPosition_ = now;
   hasLastPosition_ = true;
+}
+
+void ProjectileData::Sweep(const Vector3& from, const Vector3& d) {
+  const float len = glm::length(d);
+  if (len <= 1e-4f) return;
+  const uint32_t mask = Engine::Physics::LayerMask({LayerGame::Ragdoll_path, LayerGame::Item});
+  for (const Engine::RaycastHit& hit :
+       Engine::Physics::RaycastAll(from, d, len, mask, Engine::QueryTriggerInteraction::Ignore)) {
+    if (!hit.collider || isPendingDestroy()) break;
+    if (IsOwnSide(*hit.collider)) continue;
+    if (FirstMeeting(*hit.collider)) OnTriggerEntered(*hit.collider);
+    // The first limb or item in the way takes the shot.
+    break;
+  }
 }
 
 // ---- hits

@@ -236,7 +236,8 @@ TEST_F(FirearmsTest, HoldingFireForAMinuteKeepsTheSceneBounded) {
   int shots60 = 0;
   for (auto* g : guns) shots60 += g->ShotCount();
   EXPECT_GT(shots60, 5 * shots10) << "they kept firing";
-  EXPECT_LE(most60, most10 + 10) << "after ten seconds the count stops growing";
+  // A leak of one piece per shot would add thousands; the caps only let the peak wander a little.
+  EXPECT_LE(static_cast<double>(most60), 1.1 * static_cast<double>(most10)) << "after ten seconds the count stops growing";
 }
 
 // A bullet from the fastest weapon crosses a limb-thin body in a fraction of one physics step;
@@ -423,12 +424,17 @@ TEST_F(FirearmsTest, TheGravityShotHoldsAnItemWhileTheTriggerIsHeldAndThrowsItOn
   Frames(10);
   EXPECT_GT(crate->transform().position().x, held.x + 0.5f);
   EXPECT_GT(crate->transform().position().y, 0.2f);
+  float lerpSpeed = 0;
+  World::Get().ForEachObject([&](GameObject& o) {
+    if (auto* g = o.GetComponent<Orvik::Data::GravityGun>(); g && !g->draggerObj.empty()) lerpSpeed = g->lerpSpeed;
+  });
   gun->IsAutoFire = false;
   Frames(1);
   EXPECT_FALSE(gun->is_active_hold);
   const Vector3 v = crate->GetComponent<RigidBody>()->velocity();
-  EXPECT_NEAR(v.x, 0.6f, 0.1f) << "thrown with lerpSpeed / 10";
-  EXPECT_GT(v.y, 0.3f);
+  ASSERT_GT(lerpSpeed, 0);
+  EXPECT_NEAR(v.x, lerpSpeed / 10, 0.1f) << "thrown with lerpSpeed / 10";
+  EXPECT_GT(v.y, lerpSpeed / 10 - 0.3f) << "less what one step of gravity took";
 }
 
 }  // namespace

@@ -378,7 +378,7 @@ def weapon_template(entry, models):
     ext = extent(size)
     mx, mz = muzzle_cell
     muzzle = cell_world(size, mx, 0, mz)
-    muzzle[2] = round(ext[2] / 2 + 0.03, 4)
+    muzzle[2] = round(ext[2] / 2 + 0.08, 4)
     children = [
         {"name": "Model", "layer": "Item", "components": [
             {"type": "VoxelObject", "path": "models/" + model, "objectScale": VOXEL, "pivotType": "Center",
