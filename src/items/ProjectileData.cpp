@@ -43,6 +43,7 @@ constexpr float kBulletUpwards = 1;
 constexpr float kImpactLife = 2;
 constexpr float kImpactVolume = 0.7f;
 constexpr float kStill = 0.00001f;
+constexpr float kSpentLinger = 0.3f;
 
 // Hit effects alive now, oldest first, over every projectile (they outlive the projectile).
 std::deque<Engine::Ref<GameObject>>& Impacts() {
@@ -206,7 +207,14 @@ void ProjectileData::SetOffExplosive([[maybe_unused]] GameObject& item) {
 #endif
 }
 
+// Spent on its first hit: what is left of its flight only clutters the floor. Bouncing balls
+// live their whole life; that is what they are for.
+void ProjectileData::Spend() {
+  if (launched_ && life > 0 && projectiles_Type != Projectiles_Type::Bound) life = std::min(life, age_ + kSpentLinger);
+}
+
 void ProjectileData::HitRagdoll(Collider& other) {
+  Spend();
   const Orvik::Action::VoxelDestructAction* destruct = voxelDestructAction.Get();
   if (!destruct) return;
   Orvik::Action::vDamage damage;
@@ -249,6 +257,7 @@ void ProjectileData::HitRagdoll(Collider& other) {
 void ProjectileData::OnCollisionEnter(const Engine::Collision& collision) {
   if (!collision.gameObject || collision.gameObject->CompareTag(TagGame::Bullet)) return;
   if (projectiles_Type == Projectiles_Type::Bound) return;
+  Spend();
   const Vector3 point = collision.contacts.empty() ? transform().position() : collision.contacts.front().point;
   CreateHitImpact(collision.gameObject->tag(), point, UnitOr0(collision.relativeVelocity));
 }

@@ -77,6 +77,7 @@ class ProjectileData : public Engine::Component {
   // The doll-limb part of a trigger entry.
   void HitRagdoll(Engine::Collider& other);
   void SetOffExplosive(Engine::GameObject& item);
+  void Spend();
   // The projectile's own colliders and those of the weapon that fired it.
   bool IsOwnSide(const Engine::Collider& other) const;
   // True the first time `other` is seen; later meetings with it are the same hit.
