@@ -350,6 +350,10 @@ ActionRagdollDamageReciver::ExplosiveHit ActionRagdollDamageReciver::ApplyExplos
   if (!model || !(forceApply > minForce)) return hit;
   hit.ran = true;
   isGettingDamageExplose = true;
+  // The hit period starts here even when the doll keeps its feet: only its end clears the
+  // flag above, and a doll shot while standing would otherwise shrug off blades for good.
+  isGetDamage = true;
+  timeHitChange = 0;
   model->max_fragment_removal = SandboxScene::Crowded() ? kFragmentsCrowded : kFragmentsNormal;
   model->AddDestruction(damage.damageValue * upwardsModifier * scale_ApplyDamage, damage.hitPosition, n);
   attach->ResetTimeCount();
