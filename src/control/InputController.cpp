@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "items/ClickItemAction.h"
 #include "items/ProjectilesAction.h"
 #include "ragdoll/RagdollController.h"
 
@@ -323,6 +324,9 @@ void InputController::OnEndDragFirst(const Vector3& p) {
         menu->DeselectDeleteItem();
       } else if (gc && (item->itemType == ItemType::Stabbing || item->itemType == ItemType::Firearm)) {
         gc->OnDoubleClickObj(item);
+      } else if (item->itemType == ItemType::Explosive) {
+        // A drone drops a bomb, a detonator sets its charge off.
+        if (auto* click = item->GetComponent<Orvik::Action::ClickItemAction>()) click->HandleSingleClick(0);
       }
     } else if (DraggerDoll* bone = HeldDoll()) {
       RagdollController* doll = bone->GetRagdoll();
