@@ -265,6 +265,7 @@ Engine::Routine ProjectilesAction::SpawnBullet(Vector3 muzzlePos, float shotDama
     co_return;
   }
 
+  if (templateProjectile.empty()) co_return;
   const Vector3 origin = GetMuzzlePos();
   const Vector3 forward = muzzle ? muzzle->transform().forward() : transform().forward();
   Vector3 aim = muzzlePos + forward * hit_range;

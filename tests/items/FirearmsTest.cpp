@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "items/ChangeBulletColor.h"
 #include "items/DraggerItem.h"
+#include "items/ExplosiveAction.h"
 #include "items/GravityGun.h"
 #include "items/ProjectileData.h"
 #include "items/ProjectilesAction.h"
@@ -435,6 +436,32 @@ TEST_F(FirearmsTest, TheGravityShotHoldsAnItemWhileTheTriggerIsHeldAndThrowsItOn
   ASSERT_GT(lerpSpeed, 0);
   EXPECT_NEAR(v.x, lerpSpeed / 10, 0.1f) << "thrown with lerpSpeed / 10";
   EXPECT_GT(v.y, lerpSpeed / 10 - 0.3f) << "less what one step of gravity took";
+}
+
+// A bullet that strikes an explosive set to go off when struck (spread near) sets it off; one
+// that only reacts to blasts pushing it (spread none) is left alone.
+TEST_F(FirearmsTest, ABulletSetsOffAnExplosiveThatSpreadsNearOnly) {
+  using Orvik::Action::ExplosiveAction;
+  using Orvik::Action::ExplosiveSpread;
+  for (ExplosiveSpread spread : {ExplosiveSpread::near, ExplosiveSpread::none}) {
+    SCOPED_TRACE(static_cast<int>(spread));
+    ProjectilesAction* gun = Gun("firearm_pistol", Vector3(0, 0.5f, 0));
+    GameObject* bomb = Slab("Bomb", Vector3(0, gun->GetMuzzlePos().y, 4), Vector3(0.4f), LayerGame::Item);
+    bomb->SetTag("item");
+    bomb->AddComponent<RigidBody>()->SetKinematic(true);
+    auto* explosive = bomb->AddComponent<ExplosiveAction>();
+    explosive->method = Orvik::Action::ExplosiveMethod::remote;
+    explosive->explosiveSpread = spread;
+    Frames(2);
+    gun->time_reload_bullet = 0;
+    gun->current_time = gun->time_delay;
+    gun->ShootOnce(0);
+    Frames(20);
+    EXPECT_EQ(explosive->was_explosed, spread == ExplosiveSpread::near);
+    World::Destroy(gun->gameObject());
+    World::Destroy(bomb);
+    Frames(10);
+  }
 }
 
 }  // namespace
