@@ -1,5 +1,7 @@
 #include "Sounds.h"
 
+#include "FirearmSounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -483,6 +485,11 @@ const std::vector<SoundRecipe>& Recipes() {
       {"saw_motor", "a saw motor's whine and the teeth's buzz, looping", SawMotor},
       {"press_hiss", "a hydraulic stroke: hiss and a heavy clunk", PressHiss},
       {"fan_hum", "a fan's hum and rushing air, looping", FanHum},
+      {"rifle_shot", "a short bright rifle shot for bursts", RifleShot},
+      {"sniper_shot", "a crack and boom with a long room tail", SniperShot},
+      {"gravity_gun", "a charged humming whump", GravityGun},
+      {"bounce_shot", "a springy wobbling pop", BounceShot},
+      {"yondu_whistle", "a rising two-tone whistle", YonduWhistle},
   };
   return recipes;
 }
