@@ -178,8 +178,8 @@ def effects():
                 particles(looping=True, duration=1, startLifetime=[0.3, 0.5], startSpeed=[6, 7], startSize=[0.04, 0.07],
                           startColor=[0.4, 1.0, 0.2, 0.8], gravityModifier=1.0, rateOverTime=60, shape="Cone",
                           shapeAngle=4, shapeRadius=0.01, endSizeScale=1.0, maxParticles=40)]}]}
-    out["fx_acid_splash"] = {
-        "name": "AcidSplash",
+    out["fx_acid_hit"] = {
+        "name": "AcidHit",
         "components": [
             {"type": "DelayDestroy", "delay": 1.5},
             particles(material="Particle", duration=0.1, startLifetime=[0.3, 0.7], startSpeed=[1, 2.5],
@@ -193,7 +193,7 @@ def effects():
             particles(duration=0.1, startLifetime=[0.15, 0.3], startSpeed=[0.5, 2], startSize=[0.1, 0.2],
                       startColor=[0.45, 0.9, 1.0, 1], bursts=[{"time": 0, "count": 8}], shape="Cone", shapeAngle=25,
                       shapeRadius=0.03, endSizeScale=2.0, maxParticles=10)]}
-    for name in ("fx_sparks", "fx_flame_stream", "fx_acid_stream", "fx_acid_splash", "fx_gravity_pulse"):
+    for name in ("fx_sparks", "fx_flame_stream", "fx_acid_stream", "fx_acid_hit", "fx_gravity_pulse"):
         fx = out[name]
         sprays = [c for c in fx["components"] if c["type"] == "ParticleSystem"]
         fx["components"] = [c for c in fx["components"] if c["type"] != "ParticleSystem"]
@@ -252,7 +252,7 @@ def projectiles():
         [{"type": "SphereCollider", "radius": 0.1, "isTrigger": True, "enabled": False},
          {"type": "VoxelDestructAction", "damage_action": 2, "impact_power": 0},
          {"type": "ProjectileData", "damage_per_sec": 5,
-          "hitImpactActions": [{"tag": "Untagged", "impactFx": "fx_acid_splash"}]}],
+          "hitImpactActions": [{"tag": "Untagged", "impactFx": "fx_acid_hit"}]}],
         [], {"mass": 0.01, "useGravity": True, "drag": 0.5})
     out["projectile_arrow"] = projectile(
         "Arrow", "arrow",
