@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/IgnitedByFire.h"
 #include "common/LayerGame.h"
 #include "common/vDamage.h"
 #include "common/vDamageFields.h"
@@ -24,7 +25,7 @@ namespace Orvik::Action {
 // carves every destructible model in reach, the damage falling off linearly from the inner to
 // the outer radius and each doll losing at most a few bones to one blast; a moment later it
 // throws the loose bodies in reach and sets off neighbouring explosives that spread.
-class ExplosiveAction : public Engine::Component {
+class ExplosiveAction : public Engine::Component, public IgnitedByFire {
   ORVIK_COMPONENT(ExplosiveAction)
  public:
   vDamage damage;
@@ -95,6 +96,10 @@ class ExplosiveAction : public Engine::Component {
   virtual void SetRemoveMethod();
   virtual void SetRemoveTimerMethod(int timer);
   virtual void SetTimerMethod(int timer);
+  // Fire reaching a charge that spreads to what is near it sets it off; others only scorch.
+  void OnFireParticles() override {
+    if (explosiveSpread == ExplosiveSpread::near) ActiveExplosion();
+  }
   // Sets a remote explosive off now, or starts a remote timer; other methods ignore it.
   virtual void ActiveExplosion();
 

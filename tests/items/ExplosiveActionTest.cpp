@@ -399,5 +399,25 @@ TEST_F(ExplosiveTest, BlastsLeaveBoundedEffectsAndNoLastingChannels) {
   EXPECT_EQ(audio->sfxChannelCount(), channels);
 }
 
+// Fire sets off only a charge that spreads to what is near it, and then as its method says:
+// a remote timer starts counting.
+TEST_F(ExplosiveTest, FireSetsOffOnlyASpreadingCharge) {
+  for (ExplosiveSpread spread : {ExplosiveSpread::near, ExplosiveSpread::none}) {
+    SCOPED_TRACE(int(spread));
+    Fresh();
+    ExplosiveAction* e = Bomb(Vector3(0, 1, 0));
+    e->method = ExplosiveMethod::remoteTimer;
+    e->explosiveSpread = spread;
+    e->timeToExplode = 0.3f;
+    e->GetComponent<RigidBody>()->SetKinematic(true);
+    int went = 0;
+    e->explodeListeners.Subscribe([&went] { ++went; });
+    Run(0.05f);
+    static_cast<Orvik::Action::IgnitedByFire*>(e)->OnFireParticles();
+    Run(0.6f);
+    EXPECT_EQ(went, spread == ExplosiveSpread::near ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace ExplosiveTests
