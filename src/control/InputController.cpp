@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "items/ClickItemAction.h"
 #include "items/ProjectilesAction.h"
 #include "ragdoll/RagdollController.h"
 
@@ -75,9 +76,10 @@ float Moved(const Vector3& p, const Vector3& last) { return glm::length(Engine::
 
 Vector3 InputController::HeldItemShift(float x, float screenWidth, float offset) {
   if (!(offset > 0) || !(screenWidth > 0)) return Vector3(0);
-  const float side = std::clamp((x - screenWidth * 0.5f) / offset, -1.0f, 1.0f);
-  const float turn = side * glm::half_pi<float>();
-  return Vector3(-std::sin(turn) * offset, std::cos(turn) * offset, 0);
+  // Across the middle the sideways part turns over linearly (the item keeps moving the finger's
+  // way, at half its speed) while the item rises above the finger, so it stays clear of it.
+  const float u = std::clamp((x - screenWidth * 0.5f) / (2 * offset), -1.0f, 1.0f);
+  return Vector3(-u * offset, (1 - u * u) * offset, 0);
 }
 
 void InputController::Start() {
@@ -332,6 +334,9 @@ void InputController::OnEndDragFirst(const Vector3& p) {
         menu->DeselectDeleteItem();
       } else if (gc && (item->itemType == ItemType::Stabbing || item->itemType == ItemType::Firearm)) {
         gc->OnDoubleClickObj(item);
+      } else if (item->itemType == ItemType::Explosive) {
+        // A drone drops a bomb, a detonator sets its charge off.
+        if (auto* click = item->GetComponent<Orvik::Action::ClickItemAction>()) click->HandleSingleClick(0);
       }
     } else if (DraggerDoll* bone = HeldDoll()) {
       RagdollController* doll = bone->GetRagdoll();

@@ -12,7 +12,8 @@ ORVIK_REGISTER_COMPONENT(ChangeBulletColor)
 using Orvik::Utils::LayerGame;
 
 void ChangeBulletColor::Awake() {
-  transform().SetLocalScale(transform().localScale() * scale);
+  authored_ = transform().localScale();
+  transform().SetLocalScale(authored_ * scale);
   Engine::GameObject* target = targetObject ? targetObject.Get() : gameObject();
   if (auto* renderer = target->GetComponentInChildren<Engine::MeshRenderer>(true)) material = renderer->material();
   SetRandomColor();
@@ -32,7 +33,8 @@ void ChangeBulletColor::OnCollisionEnter(const Engine::Collision& collision) {
   const int layer = collision.gameObject->layer();
   if (layer != LayerGame::Floor && layer != LayerGame::Wall_Ceil) return;
   scale += 0.1f;
-  transform().SetLocalScale(transform().localScale() * scale);
+  const Engine::Vector3 grown = transform().localScale() * scale;
+  if (grown.x <= authored_.x * max_size) transform().SetLocalScale(grown);
   SetRandomColor();
 }
 

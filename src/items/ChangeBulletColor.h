@@ -12,10 +12,13 @@ class ChangeBulletColor : public Engine::Component {
   Engine::Ref<Engine::GameObject> targetObject;
   Engine::MaterialPtr material;
   float scale = 0.7f;
+  // The ball stops growing at this multiple of its authored size: the factors grow without end,
+  // and a ball the size of the room is no longer a ball in it.
+  float max_size = 3;
 
   static void DeclareFields(auto& f) {
     using C = ChangeBulletColor;
-    f("targetObject", &C::targetObject)("scale", &C::scale);
+    f("targetObject", &C::targetObject)("scale", &C::scale)("max_size", &C::max_size);
   }
 
   void Awake() override;
@@ -23,6 +26,7 @@ class ChangeBulletColor : public Engine::Component {
 
  private:
   void SetRandomColor();
+  Engine::Vector3 authored_{1};
 };
 
 }  // namespace Orvik::Data

@@ -58,7 +58,27 @@ void GravityGun::OnTriggerEntered(Engine::Collider& other) {
   control = true;
 }
 
+void GravityGun::SetWeightless(Orvik::Action::DraggerDoll* bone, bool weightless) {
+  if (!weightless) {
+    for (auto& [body, gravity] : floating_)
+      if (Engine::RigidBody* b = body.Get()) b->SetUseGravity(gravity);
+    floating_.clear();
+    return;
+  }
+  Engine::RagdollAnimator* ragdoll = bone ? bone->ragdoll.Get() : nullptr;
+  if (!ragdoll || !floating_.empty()) return;
+  for (const Engine::RagdollBone& b : ragdoll->allBones()) {
+    Engine::RigidBody* body = b.body.Get();
+    if (!body || b.detached) continue;
+    floating_.emplace_back(body, body->useGravity());
+    body->SetUseGravity(false);
+  }
+}
+
+void GravityGun::OnDestroy() { SetWeightless(nullptr, false); }
+
 void GravityGun::Release(const Vector3& velocityChange, Engine::RigidBody* body) {
+  SetWeightless(nullptr, false);
   if (GameObject* holder = objectHolder.Get()) holder->SetParent(gameObject(), true);
   if (body) body->AddForce(velocityChange, Engine::ForceMode::VelocityChange);
   draggerObj.clear();
@@ -74,6 +94,7 @@ void GravityGun::Update() {
   if (!draggerObj.empty() && !held) {
     // What it held is gone (deleted, torn off): the hold ends with it.
     draggerObj.clear();
+    SetWeightless(nullptr, false);
     if (weapon) weapon->is_active_hold = false;
     Engine::World::Destroy(gameObject());
     return;
@@ -89,6 +110,7 @@ void GravityGun::Update() {
           ragdoll->SetFreeFall(true);
           ragdoll->FadeRagdollBlend(1, kLimpFade);
         }
+        SetWeightless(bone, true);
       }
       bone->OnDraggingGravityGun(at);
       if (!weapon->isAutoFire) {

@@ -4,6 +4,10 @@
 #include "common/DragAction.h"
 #include "items/ProjectileData.h"
 
+namespace Orvik::Action {
+class DraggerDoll;
+}
+
 namespace Orvik::Data {
 
 // The shot of a gravity weapon: it grabs the first doll bone or item its trigger meets, holds
@@ -25,6 +29,7 @@ class GravityGun : public ProjectileData {
   }
 
   void Update() override;
+  void OnDestroy() override;
   bool Expendable() const override { return draggerObj.empty(); }
 
  protected:
@@ -32,6 +37,10 @@ class GravityGun : public ProjectileData {
 
  private:
   void Release(const Engine::Vector3& velocityChange, Engine::RigidBody* body);
+  // The held doll floats: its bones leave gravity while the shot holds it, so the one bone the
+  // shot steers carries the whole doll (a limp doll hanging from one steered bone only drags).
+  void SetWeightless(Orvik::Action::DraggerDoll* bone, bool weightless);
+  std::vector<std::pair<Engine::Ref<Engine::RigidBody>, bool>> floating_;
 };
 
 }  // namespace Orvik::Data

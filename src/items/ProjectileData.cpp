@@ -43,6 +43,7 @@ constexpr float kBulletUpwards = 1;
 constexpr float kImpactLife = 2;
 constexpr float kImpactVolume = 0.7f;
 constexpr float kStill = 0.00001f;
+constexpr float kSpentLinger = 0.3f;
 
 // Hit effects alive now, oldest first, over every projectile (they outlive the projectile).
 std::deque<Engine::Ref<GameObject>>& Impacts() {
@@ -79,6 +80,9 @@ void ProjectileData::SetDataOnFire(Projectiles_Type type, float mass, float dama
   if (auto* v = voxelDestructAction.Get()) v->damage_action = damage;
   if (Engine::RigidBody* body = rigidbodyProjectile.Get()) {
     body->SetKinematic(false);
+    // Placed at the muzzle while kinematic, it would keep the speed of that jump as its own.
+    body->SetVelocity(Vector3(0));
+    body->SetAngularVelocity(Vector3(0));
     body->SetMass(mass);
     body->AddForce(forceAdd, forceMode);
   }
@@ -104,6 +108,7 @@ Vector3 ProjectileData::calPosInTime(const Vector3& vo, float time, const Vector
 
 void ProjectileData::BeginSweep() {
   launched_ = true;
+  heading_ = Vector3(0);
   hasLastPosition_ = true;
   lastPosition_ = rigidbodyProjectile ? rigidbodyProjectile->position() : transform().position();
 }
@@ -119,29 +124,37 @@ bool ProjectileData::Age() {
 void ProjectileData::Update() { Age(); }
 
 // The step just taken may have carried the projectile across a limb or a touchy item without
-// the trigger ever overlapping it: the segment it swept is checked.
+// the trigger ever overlapping it, or bounced it off one within the step (a continuous-detection
+// hit leaves no contact behind once the projectile has left): both the segment it swept and the
+// one it was heading along are checked.
 void ProjectileData::FixedUpdate() {
   Engine::RigidBody* body = rigidbodyProjectile.Get();
   if (!launched_ || !body || body->isKinematic()) return;
   SweepTo(body->position());
+  heading_ = body->velocity() * Engine::Time::fixedDeltaTime;
 }
 
 void ProjectileData::SweepTo(const Vector3& now) {
   if (hasLastPosition_) {
-    const Vector3 d = now - lastPosition_;
-    const float len = glm::length(d);
-    if (len > 1e-4f) {
-      const uint32_t mask = Engine::Physics::LayerMask({LayerGame::Ragdoll_path, LayerGame::Item});
-      for (const Engine::RaycastHit& hit :
-           Engine::Physics::RaycastAll(lastPosition_, d, len, mask, Engine::QueryTriggerInteraction::Ignore)) {
-        if (!hit.collider || isPendingDestroy()) break;
-        if (IsOwnSide(*hit.collider)) continue;
-        if (FirstMeeting(*hit.collider)) OnTriggerEntered(*hit.collider);
-      }
-    }
+    Sweep(lastPosition_, now - lastPosition_);
+    if (glm::dot(heading_, heading_) > 1e-8f) Sweep(lastPosition_, heading_);
   }
   lastPosition_ = now;
   hasLastPosition_ = true;
+}
+
+void ProjectileData::Sweep(const Vector3& from, const Vector3& d) {
+  const float len = glm::length(d);
+  if (len <= 1e-4f) return;
+  const uint32_t mask = Engine::Physics::LayerMask({LayerGame::Ragdoll_path, LayerGame::Item});
+  for (const Engine::RaycastHit& hit :
+       Engine::Physics::RaycastAll(from, d, len, mask, Engine::QueryTriggerInteraction::Ignore)) {
+    if (!hit.collider || isPendingDestroy()) break;
+    if (IsOwnSide(*hit.collider)) continue;
+    if (FirstMeeting(*hit.collider)) OnTriggerEntered(*hit.collider);
+    // The first limb or item in the way takes the shot.
+    break;
+  }
 }
 
 // ---- hits
@@ -194,7 +207,14 @@ void ProjectileData::SetOffExplosive([[maybe_unused]] GameObject& item) {
 #endif
 }
 
+// Spent on its first hit: what is left of its flight only clutters the floor. Bouncing balls
+// live their whole life; that is what they are for.
+void ProjectileData::Spend() {
+  if (launched_ && life > 0 && projectiles_Type != Projectiles_Type::Bound) life = std::min(life, age_ + kSpentLinger);
+}
+
 void ProjectileData::HitRagdoll(Collider& other) {
+  Spend();
   const Orvik::Action::VoxelDestructAction* destruct = voxelDestructAction.Get();
   if (!destruct) return;
   Orvik::Action::vDamage damage;
@@ -237,6 +257,7 @@ void ProjectileData::HitRagdoll(Collider& other) {
 void ProjectileData::OnCollisionEnter(const Engine::Collision& collision) {
   if (!collision.gameObject || collision.gameObject->CompareTag(TagGame::Bullet)) return;
   if (projectiles_Type == Projectiles_Type::Bound) return;
+  Spend();
   const Vector3 point = collision.contacts.empty() ? transform().position() : collision.contacts.front().point;
   CreateHitImpact(collision.gameObject->tag(), point, UnitOr0(collision.relativeVelocity));
 }

@@ -77,6 +77,7 @@ class ProjectileData : public Engine::Component {
   // The doll-limb part of a trigger entry.
   void HitRagdoll(Engine::Collider& other);
   void SetOffExplosive(Engine::GameObject& item);
+  void Spend();
   // The projectile's own colliders and those of the weapon that fired it.
   bool IsOwnSide(const Engine::Collider& other) const;
   // True the first time `other` is seen; later meetings with it are the same hit.
@@ -84,6 +85,7 @@ class ProjectileData : public Engine::Component {
   void BeginSweep();
   // Strikes what lies on the segment from the last swept point to `now`, nearest first.
   void SweepTo(const Engine::Vector3& now);
+  void Sweep(const Engine::Vector3& from, const Engine::Vector3& d);
   // Counts the life down; true when it ran out (the projectile is on its way out).
   bool Age();
 
@@ -91,6 +93,7 @@ class ProjectileData : public Engine::Component {
   bool hasLastPosition_ = false;
   Engine::Vector3 lastPosition_{0};
   float age_ = 0;
+  Engine::Vector3 heading_{0};  // the last step's velocity times the step
   std::vector<Engine::Ref<Engine::Collider>> struck_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/GameAudio.h"
+#include "common/LayerGame.h"
 #include "common/SandboxScene.h"
 #include "engine/core/Random.h"
 #include "engine/core/Templates.h"
@@ -264,19 +265,22 @@ Engine::Routine ProjectilesAction::SpawnBullet(Vector3 muzzlePos, float shotDama
     co_return;
   }
 
+  if (templateProjectile.empty()) co_return;
   const Vector3 origin = GetMuzzlePos();
   const Vector3 forward = muzzle ? muzzle->transform().forward() : transform().forward();
   Vector3 aim = muzzlePos + forward * hit_range;
   if (random_pos_muzzle) aim += Engine::Random::insideUnitSphere() * radius_random_muzzle;
 
-  // The sight line may leave through the weapon's own colliders; they are not what it aims at.
+  // The sight line may leave through the weapon's own colliders, and the finger's anchor sits on
+  // the weapon; neither is what it aims at (nor is anything on the layer rays ignore).
   const Vector3 dir = aim - origin;
   if (glm::dot(dir, dir) < 1e-12f) co_return;
   const GameObject* self = rigidbodyItem ? rigidbodyItem->gameObject() : gameObject();
   bool found = false;
   Vector3 hitPoint{0};
   for (const Engine::RaycastHit& hit :
-       Engine::Physics::RaycastAll(origin, dir, Engine::Physics::Infinity, Engine::Physics::AllLayers,
+       Engine::Physics::RaycastAll(origin, dir, Engine::Physics::Infinity,
+                                   Engine::Physics::AllLayers & ~Orvik::Utils::LayerGame::Mask(Orvik::Utils::LayerGame::Ignore_raycast),
                                    Engine::QueryTriggerInteraction::Ignore)) {
     const GameObject* o = hit.collider ? hit.collider->gameObject() : nullptr;
     if (o && self && (o == self || o->IsChildOf(self))) continue;

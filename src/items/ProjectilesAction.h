@@ -80,10 +80,10 @@ class ProjectilesAction : public ClickItemAction {
 
   // Lives and caps of what a shot leaves in the scene (seconds; pieces alive per weapon).
   float projectile_life = 4;
-  float cartouche_life = 3;
+  float cartouche_life = 2;
   float muzzle_fx_life = 1.5f;
   int max_projectiles = 24;
-  int max_cartouches = 12;
+  int max_cartouches = 8;
   int max_muzzle_fx = 6;
 
   AutoFireProperty IsAutoFire{*this};

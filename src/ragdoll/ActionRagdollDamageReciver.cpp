@@ -198,7 +198,9 @@ void ActionRagdollDamageReciver::RagdAnim_LimbContactBegin(Engine::LimbContactRe
     ActionDragDoll* posture = Posture();
     Engine::RagdollAnimator* r = limb.ragdoll();
     if (!posture || !r || !posture->dragging || !r->isFreeFall() || posture->isGetting || !limbBody) return;
-    const Vector3 v = limbBody->velocity();
+    // The limb's speed as it met the floor: the contact's relative velocity is taken before
+    // the step, while the body's own velocity is already what the floor left of it.
+    const Vector3 v = -contact.relativeVelocity;
     motion = kDropMotionScale * glm::length(v);
     d = Normalized(v);
     drop = true;
@@ -350,6 +352,10 @@ ActionRagdollDamageReciver::ExplosiveHit ActionRagdollDamageReciver::ApplyExplos
   if (!model || !(forceApply > minForce)) return hit;
   hit.ran = true;
   isGettingDamageExplose = true;
+  // The hit period starts here even when the doll keeps its feet: only its end clears the
+  // flag above, and a doll shot while standing would otherwise shrug off blades for good.
+  isGetDamage = true;
+  timeHitChange = 0;
   model->max_fragment_removal = SandboxScene::Crowded() ? kFragmentsCrowded : kFragmentsNormal;
   model->AddDestruction(damage.damageValue * upwardsModifier * scale_ApplyDamage, damage.hitPosition, n);
   attach->ResetTimeCount();

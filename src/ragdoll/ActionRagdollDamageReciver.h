@@ -50,9 +50,8 @@ class ActionRagdollDamageReciver : public Engine::Component, public Engine::Ragd
         "scale_ApplyDamage", &R::scale_ApplyDamage)("timeRechange", &R::timeRechange)("clipDrop", &R::clipDrop)(
         "clipHit", &R::clipHit)("actionDragDoll", &R::actionDragDoll)("timeHitChange", &R::timeHitChange)(
         "currentFallAtPower", &R::currentFallAtPower)("isGettingDamageExplose", &R::isGettingDamageExplose);
-    f.template Property<int>(
-        "damagePerSecRunning", [](const R& r) { return static_cast<int>(r.lstTransDamagePerSec.size()); },
-        [](R&, int) {});
+    f.template Property<int>("damagePerSecRunning", [](const R& r) { return r.damagePerSecRunning(); },
+                             [](R&, int) {});
   }
 
   void Start() override;
@@ -78,6 +77,9 @@ class ActionRagdollDamageReciver : public Engine::Component, public Engine::Ragd
 
   // The least impact power an object with this tag must bring to hurt.
   static float GetMinFactorEffectDamage(const std::string& tagName);
+
+  // Damage-over-time routines running, one per damaging object.
+  int damagePerSecRunning() const { return static_cast<int>(lstTransDamagePerSec.size()); }
 
   // The doll this receiver belongs to, or none.
   Orvik::Controller::RagdollController* Controller();

@@ -178,8 +178,8 @@ def effects():
                 particles(looping=True, duration=1, startLifetime=[0.3, 0.5], startSpeed=[6, 7], startSize=[0.04, 0.07],
                           startColor=[0.4, 1.0, 0.2, 0.8], gravityModifier=1.0, rateOverTime=60, shape="Cone",
                           shapeAngle=4, shapeRadius=0.01, endSizeScale=1.0, maxParticles=40)]}]}
-    out["fx_acid_splash"] = {
-        "name": "AcidSplash",
+    out["fx_acid_hit"] = {
+        "name": "AcidHit",
         "components": [
             {"type": "DelayDestroy", "delay": 1.5},
             particles(material="Particle", duration=0.1, startLifetime=[0.3, 0.7], startSpeed=[1, 2.5],
@@ -193,7 +193,7 @@ def effects():
             particles(duration=0.1, startLifetime=[0.15, 0.3], startSpeed=[0.5, 2], startSize=[0.1, 0.2],
                       startColor=[0.45, 0.9, 1.0, 1], bursts=[{"time": 0, "count": 8}], shape="Cone", shapeAngle=25,
                       shapeRadius=0.03, endSizeScale=2.0, maxParticles=10)]}
-    for name in ("fx_sparks", "fx_flame_stream", "fx_acid_stream", "fx_acid_splash", "fx_gravity_pulse"):
+    for name in ("fx_sparks", "fx_flame_stream", "fx_acid_stream", "fx_acid_hit", "fx_gravity_pulse"):
         fx = out[name]
         sprays = [c for c in fx["components"] if c["type"] == "ParticleSystem"]
         fx["components"] = [c for c in fx["components"] if c["type"] != "ParticleSystem"]
@@ -252,7 +252,7 @@ def projectiles():
         [{"type": "SphereCollider", "radius": 0.1, "isTrigger": True, "enabled": False},
          {"type": "VoxelDestructAction", "damage_action": 2, "impact_power": 0},
          {"type": "ProjectileData", "damage_per_sec": 5,
-          "hitImpactActions": [{"tag": "Untagged", "impactFx": "fx_acid_splash"}]}],
+          "hitImpactActions": [{"tag": "Untagged", "impactFx": "fx_acid_hit"}]}],
         [], {"mass": 0.01, "useGravity": True, "drag": 0.5})
     out["projectile_arrow"] = projectile(
         "Arrow", "arrow",
@@ -283,7 +283,7 @@ def projectiles():
             {"type": "SphereCollider", "radius": 0.2, "isTrigger": True, "enabled": False},
             {"type": "RigidBody", "isKinematic": True, "useGravity": False, "mass": 0.05,
              "collisionDetectionMode": "ContinuousDynamic"},
-            {"type": "GravityGun", "lerpSpeed": 6, "effectBullet": {"ref": "Glow"}}],
+            {"type": "GravityGun", "lerpSpeed": 40, "effectBullet": {"ref": "Glow"}}],
         "children": [
             {"name": "Glow", "components": [
                 {"type": "MeshFilter", "primitive": "Sphere"},
@@ -295,14 +295,14 @@ def projectiles():
     out["cartouche"] = {
         "name": "Cartouche", "tag": "none_collision", "layer": "Ignore_raycast",
         "components": [
-            {"type": "BoxCollider", "size": [0.018, 0.018, 0.045]},
+            {"type": "SphereCollider", "radius": 0.012},
             {"type": "RigidBody", "mass": 0.01, "angularDrag": 0.2},
         ],
         "children": [cube("Shell", [0, 0, 0], [0.018, 0.018, 0.045], colour(6))]}
     out["cartouche_shell"] = {
         "name": "Shell", "tag": "none_collision", "layer": "Ignore_raycast",
         "components": [
-            {"type": "BoxCollider", "size": [0.03, 0.03, 0.07]},
+            {"type": "SphereCollider", "radius": 0.02},
             {"type": "RigidBody", "mass": 0.02, "angularDrag": 0.2},
         ],
         "children": [cube("Hull", [0, 0, 0.01], [0.03, 0.03, 0.05], [0.75, 0.12, 0.1, 1]),
@@ -319,25 +319,28 @@ def P(**kw):
 WEAPONS = [
     # id, name, model, mass, gun fields, muzzle cell (x, z) at y 0, ejector cell (x, y, z) or None, extra
     ("pistol", "Pistol", "firearm_pistol.vox", 1.2,
-     P(damage=22, hit_range=100, speed_drop_cartouche=0.012, time_delay=0.28, bullet_max=7, time_recharge=1.2,
+     P(damage=10, hit_range=100, speed_drop_cartouche=0.012, time_delay=0.28, bullet_max=7, time_recharge=1.2,
        projectile_mass=0.02, speed_projectile=110, templateProjectile="projectile_bullet", templateCartouche="cartouche",
-       templateParticleMuzzle="fx_muzzle_flash", projectiles_Type="Bullet", clipShoot="sounds/gunshot"),
+       templateParticleMuzzle="fx_muzzle_flash", projectiles_Type="Bullet", clipShoot="sounds/gunshot",
+       projectile_life=2),
      (1, 7.5), (2, 5, 9)),
     ("rifle", "Rifle", "firearm_rifle.vox", 3.0,
-     P(damage=16, hit_range=100, speed_drop_cartouche=0.012, time_delay=0.09, bullet_max=3, time_recharge=0.8,
+     P(damage=7, hit_range=100, speed_drop_cartouche=0.012, time_delay=0.09, bullet_max=3, time_recharge=0.8,
        projectile_mass=0.02, speed_projectile=135, templateProjectile="projectile_bullet", templateCartouche="cartouche",
-       templateParticleMuzzle="fx_muzzle_flash", projectiles_Type="Bullet", clipShoot="sounds/rifle_shot"),
+       templateParticleMuzzle="fx_muzzle_flash", projectiles_Type="Bullet", clipShoot="sounds/rifle_shot",
+       projectile_life=2),
      (1, 7), (2, 16, 9)),
     ("shotgun", "Shotgun", "firearm_shotgun.vox", 3.2,
-     P(damage=14, hit_range=12, speed_drop_cartouche=0.03, time_delay=0.7, bullet_max=1, time_recharge=1.4,
+     P(damage=8, hit_range=12, speed_drop_cartouche=0.03, time_delay=0.7, bullet_max=1, time_recharge=1.4,
        projectile_mass=0.01, speed_projectile=38, number_bullet_spawn=6, templateProjectile="projectile_pellet",
        templateCartouche="cartouche_shell", templateParticleMuzzle="fx_muzzle_flash", projectiles_Type="Bullet",
-       clipShoot="sounds/shotgun"),
+       clipShoot="sounds/shotgun", projectile_life=1.2, max_projectiles=18),
      (1, 6.5), (2, 20, 8)),
     ("sniper", "Sniper rifle", "firearm_sniper.vox", 4.5,
-     P(damage=70, hit_range=100, speed_drop_cartouche=0.015, time_delay=1.1, bullet_max=0, time_recharge=0.9,
+     P(damage=40, hit_range=100, speed_drop_cartouche=0.015, time_delay=1.1, bullet_max=0, time_recharge=0.9,
        projectile_mass=0.03, speed_projectile=200, templateProjectile="projectile_bullet", templateCartouche="cartouche",
-       templateParticleMuzzle="fx_muzzle_flash", projectiles_Type="Bullet", clipShoot="sounds/sniper_shot"),
+       templateParticleMuzzle="fx_muzzle_flash", projectiles_Type="Bullet", clipShoot="sounds/sniper_shot",
+       projectile_life=2),
      (1, 7), (2, 24, 8)),
     ("flamethrower", "Flamethrower", "firearm_flamethrower.vox", 4.0,
      P(damage=2, hit_range=6, time_delay=0.07, bullet_max=40, time_recharge=0.6, projectile_mass=0.01,
@@ -350,14 +353,14 @@ WEAPONS = [
        projectiles_Type="Acid", clipShoot="sounds/acid_spray", projectile_life=1.2, max_projectiles=16),
      (2, 8), None),
     ("bow", "Bow", "firearm_bow.vox", 0.8,
-     P(damage=30, hit_range=30, time_delay=0.8, bullet_max=0, time_recharge=0.4, projectile_mass=0.12,
+     P(damage=20, hit_range=30, time_delay=0.8, bullet_max=0, time_recharge=0.4, projectile_mass=0.12,
        speed_projectile=40, templateProjectile="projectile_arrow", projectiles_Type="Arrow", bulletHasAngle=True,
        clipShoot="sounds/bow", projectile_life=5, max_projectiles=10),
      (1, 15), None),
     ("bouncing_gun", "Bouncing gun", "firearm_bouncing.vox", 1.5,
      P(damage=4, hit_range=20, time_delay=0.35, bullet_max=5, time_recharge=1.0, projectile_mass=0.15,
        speed_projectile=20, templateProjectile="projectile_ball", templateParticleMuzzle="fx_smoke",
-       projectiles_Type="Bound", clipShoot="sounds/bounce_shot", projectile_life=6, max_projectiles=12),
+       projectiles_Type="Bound", clipShoot="sounds/bounce_shot", projectile_life=4, max_projectiles=8),
      (2, 6), None),
     ("gravity_gun", "Gravity gun", "firearm_gravity.vox", 2.5,
      P(damage=0, hit_range=20, time_delay=0.3, bullet_max=1000, time_recharge=0.5, projectile_mass=0.05,
@@ -365,7 +368,7 @@ WEAPONS = [
        clipShoot="sounds/gravity_gun", projectile_life=1.5, max_projectiles=8),
      (3, 6), None),
     ("yondu", "Returning arrow", "firearm_yondu.vox", 1.2,
-     P(damage=35, hit_range=30, time_delay=0.6, bullet_max=1000, time_recharge=0.5, projectile_mass=0.05,
+     P(damage=20, hit_range=30, time_delay=0.6, bullet_max=1000, time_recharge=0.5, projectile_mass=0.05,
        speed_projectile=20, projectiles_Type="Yondu_arrow", clipShoot="sounds/yondu_whistle"),
      (2, 7), None),
 ]
@@ -378,7 +381,7 @@ def weapon_template(entry, models):
     ext = extent(size)
     mx, mz = muzzle_cell
     muzzle = cell_world(size, mx, 0, mz)
-    muzzle[2] = round(ext[2] / 2 + 0.03, 4)
+    muzzle[2] = round(ext[2] / 2 + 0.08, 4)
     children = [
         {"name": "Model", "layer": "Item", "components": [
             {"type": "VoxelObject", "path": "models/" + model, "objectScale": VOXEL, "pivotType": "Center",

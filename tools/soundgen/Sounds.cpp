@@ -246,6 +246,58 @@ Synth CountdownTick() {
   return s;
 }
 
+// A heavier blast for barrels and charges: a lower thump, a longer roll and more debris.
+Synth ExplosionBig() {
+  Synth s(kRate, 3.5, 181);
+  s.Mix(NoiseLayer(0.25, 182, [](double t) { return Decay(t, 0.03); }, [](Synth&) {}), 0, 1.0f);
+  s.Mix(NoiseLayer(3.0, 183, [](double t) { return AttackDecay(t, 0.004, 0.7); },
+                   [](Synth& n) { n.LowPass([](double t) { return 140 + 2200 * std::exp(-t / 0.35); }); }),
+        0, 2.6f);
+  s.Add(0, 2.5, [](double t) { return Sin(Sweep(t, 48, 20, 1.4)) * AttackDecay(t, 0.004, 0.5); }, 1.3f);
+  Synth r(kRate, 3.5, 184);
+  r.Mix(Brown(3.5, 185), 0);
+  r.LowPass(110);
+  s.Add(0, 3.5, [&](double t) { return r.samples()[std::min(r.size() - 1, size_t(t * kRate))] * AttackDecay(t, 0.08, 1.1); },
+        2.4f);
+  Crackle(s, 0.1, 1.6, 30, 0.3f, 0.004);
+  s.Drive(3.0f);
+  s.Echo(0.16, 0.45, 0.35);
+  s.Fade(0.0003, 0.5);
+  s.Normalize(0.97f);
+  return s;
+}
+
+// A grenade's fuse: the lever's clink, then a sizzling hiss that lasts past the usual fuse.
+Synth GrenadeFuse() {
+  Synth s(kRate, 4.0, 191);
+  s.Add(0, 0.12, [](double t) {
+    return (Sin(2 * kPi * 3100 * t) + 0.6f * Sin(2 * kPi * 4700 * t)) * Decay(t, 0.025);
+  }, 0.5f);
+  s.Mix(NoiseLayer(3.8, 192, [](double t) { return std::min(1.0, t / 0.15) * (0.8 + 0.2 * std::sin(t * 37)); },
+                   [](Synth& n) { n.BandPass(5200, 0.9); }),
+        0.12, 0.35f);
+  Crackle(s, 0.2, 3.6, 14, 0.18f, 0.002);
+  s.Fade(0.0003, 0.08);
+  s.Normalize(0.6f);
+  return s;
+}
+
+// A timed bomb's countdown: beeps that come faster and faster over eight seconds.
+Synth BombBeeps() {
+  Synth s(kRate, 8.0, 195);
+  double at = 0, gap = 1.0;
+  while (at < 7.9) {
+    s.Add(at, 0.08, [](double t) {
+      return (Sin(2 * kPi * 2000 * t) + 0.3f * Sin(2 * kPi * 4000 * t)) * std::min(1.0, (0.08 - t) / 0.01);
+    }, 0.6f);
+    at += gap;
+    gap = std::max(0.12, gap * 0.86);
+  }
+  s.Fade(0.0003, 0.02);
+  s.Normalize(0.6f);
+  return s;
+}
+
 Synth ElectricZap() {
   Synth s(kRate, 0.7, 141);
   // A buzzing arc: a saw whose pitch jumps every few milliseconds, switching on and off.
@@ -420,6 +472,9 @@ const std::vector<SoundRecipe>& Recipes() {
       {"bow", "a string twang and the arrow's whoosh", Bow},
       {"explosion", "a deep boom with rumble and debris", Explosion},
       {"countdown_tick", "a woodblock tick", CountdownTick},
+      {"explosion_big", "a heavy blast with a long roll, for barrels and charges", ExplosionBig},
+      {"grenade_fuse", "a lever's clink and a fuse sizzling", GrenadeFuse},
+      {"bomb_beeps", "a countdown of beeps coming faster and faster", BombBeeps},
       {"electric_zap", "a buzzing, crackling arc", ElectricZap},
       {"thunder", "a crack and a long rolling rumble", Thunder},
       {"Destruction1", "voxels crunching", [] { return Crunch(171, 1.0, 0.35); }},
