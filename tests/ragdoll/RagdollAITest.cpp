@@ -94,7 +94,7 @@ TEST_F(AITest, AttackRadiusFollowsTheHeldItem) {
 // A doll that lies on the floor never starts a round, however near its target.
 TEST_F(AITest, AFallenDollNeverStartsAnAttack) {
   GameDoll a = SpawnGame(Vector3(0));
-  GameDoll b = SpawnGame(Vector3(0.6f, 0, 0));
+  GameDoll b = SpawnGame(Vector3(0.8f * a.ai->radiusNoneWeapon, 0, 0));
   Run(1.0f);
   a.controller->GetActionDragDoll()->ragdoll->SetFreeFall(true);
   a.controller->GetActionDragDoll()->autoGetUp = false;
@@ -107,7 +107,7 @@ TEST_F(AITest, AFallenDollNeverStartsAnAttack) {
 // A target that walks out of reach ends the round at the next decision and is followed.
 TEST_F(AITest, ATargetOutOfReachEndsTheRoundAndIsFollowed) {
   GameDoll a = SpawnGame(Vector3(0), 90);
-  GameDoll b = SpawnGame(Vector3(0.6f, 0, 0), -90);
+  GameDoll b = SpawnGame(Vector3(0.8f * a.ai->radiusNoneWeapon, 0, 0), -90);
   Run(1.0f);
   a.controller->SetAutoAttack();
   a.ai->Decide();

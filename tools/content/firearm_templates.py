@@ -388,8 +388,6 @@ def weapon_template(entry, models):
              "createCollider": False, "useLayerParent": True, "destructible": False, "material": "Voxel",
              "totalMass": mass}]},
         {"name": "Muzzle", "position": muzzle},
-        # Where a doll's hand holds it: low at the back, the barrel running on from the fist.
-        {"name": "Grip", "position": [0, round(-ext[1] / 4, 4), round(-ext[2] / 4, 4)]},
     ]
     gun = {"type": "ProjectilesAction", "muzzle": {"ref": "Muzzle"}, "forceMode": "Impulse"}
     if eject_cell:
@@ -418,6 +416,8 @@ def weapon_template(entry, models):
                  "material": "Voxel", "totalMass": 0.05}]}]})
         gun["projectileObject"] = {"ref": "Arrow"}
     gun.update(fields)
+    # Where a doll's hand holds it: low at the back, the barrel running on from the fist.
+    children.append({"name": "Grip", "position": [0, round(-ext[1] / 4, 4), round(-ext[2] / 4, 4)]})
     return {
         "name": name.replace(" ", ""), "tag": "item", "layer": "Item",
         "components": [
