@@ -112,6 +112,9 @@ TEST_F(SandboxOverlayTest, DeleteModeRemovesTheTappedDollOrItemOnce) {
   GameObject* doll = gc->firstDoll.Get();
   ASSERT_NE(doll, nullptr);
   Ref<GameObject> dollRef(doll);
+  // The open doll list covers the scene until it is closed.
+  menu->HideListItem();
+  Frames(20);
   Press("ButtonDelete");
   EXPECT_TRUE(menu->IsDeleteItem());
   TouchInput::Get().ScriptTap(ScreenOfBone(doll));
@@ -158,7 +161,9 @@ TEST_F(SandboxOverlayTest, SettingsSwitchesAreStoredAndActOnSoundAndEffects) {
   ASSERT_NE(audio, nullptr);
   EXPECT_FALSE(audio->Is_Music());
   EXPECT_FALSE(audio->Is_Effect()) << "one switch for music and sounds";
-  if (gc->volumeProcess) EXPECT_FALSE(gc->volumeProcess->activeSelf());
+  if (gc->volumeProcess) {
+    EXPECT_FALSE(gc->volumeProcess->activeSelf());
+  }
   Settings::Reload();
   EXPECT_EQ(GameUtils::GetIntLocal(KeyLocal::Music), 0);
   EXPECT_EQ(GameUtils::GetIntLocal(KeyLocal::Effect), 0);
