@@ -126,6 +126,17 @@ TEST_F(SandboxOverlayTest, DeleteModeRemovesTheTappedDollOrItemOnce) {
   auto* toggle = dynamic_cast<UiToggle*>(UiSystem::Get().FindControl("ButtonDelete"));
   ASSERT_NE(toggle, nullptr);
   EXPECT_FALSE(toggle->isOn()) << "the button shows delete mode over";
+  // An item goes the same way, out of the controller's list too.
+  Ref<GameObject> crate(CrateInTheAir());
+  Frames(60);
+  ASSERT_TRUE(crate);
+  Press("ButtonDelete");
+  Camera* cam = Orvik::Controller::CameraController::Get()->GetCamera();
+  TouchInput::Get().ScriptTap(Vector2(cam->WorldToScreenPoint(crate->transform().position())));
+  Frames(12);
+  EXPECT_FALSE(crate);
+  EXPECT_EQ(Created(), 0u);
+  EXPECT_FALSE(menu->IsDeleteItem());
   // Pressing the armed button again disarms it.
   Press("ButtonDelete");
   Press("ButtonDelete");
