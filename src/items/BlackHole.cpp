@@ -15,7 +15,7 @@ void BlackHole::Start() {
 
 void BlackHole::OnTriggerStay(Engine::Collider& other) {
   if (actionExplose) return;
-  Orvik::Power::ApplyWhirl(transform().position(), other, forceApply, forceMode, 0);
+  Orvik::Power::ApplyWhirl(transform().position(), other, forceApply, forceMode, 0, holdDamping);
 }
 
 void BlackHole::Explose() {

@@ -20,11 +20,14 @@ class BlackHole : public Engine::Component {
   bool actionExplose = false;
   float forceApply = 10;
   Engine::ForceMode forceMode = Engine::ForceMode::Force;
+  // The pull keeps turning bones round the centre; without this they gather speed until they
+  // fly out of reach.
+  float holdDamping = 0;
 
   static void DeclareFields(auto& f) {
     using B = BlackHole;
     f("timeExplose", &B::timeExplose)("explosiveAction", &B::explosiveAction)("actionExplose", &B::actionExplose)(
-        "forceApply", &B::forceApply)("forceMode", &B::forceMode);
+        "forceApply", &B::forceApply)("forceMode", &B::forceMode)("holdDamping", &B::holdDamping);
   }
 
   void Start() override;

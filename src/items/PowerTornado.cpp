@@ -1,6 +1,9 @@
 #include "items/PowerTornado.h"
 
+#include <algorithm>
+
 #include "common/LayerGame.h"
+#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -28,7 +31,7 @@ void WhirlDirections(const Vector3& position, const Vector3& centre, Vector3& to
 }
 
 bool ApplyWhirl(const Vector3& centre, Engine::Collider& other, float forceApply, Engine::ForceMode mode,
-                float upwardForce) {
+                float upwardForce, float damping) {
   const int layer = other.gameObject()->layer();
   if (layer != LayerGame::Ragdoll_path && layer != LayerGame::Item) return false;
   Engine::LimbContactReporter* reporter = Orvik::Helper::TriggerAction::ReporterOf(other);
@@ -40,6 +43,7 @@ bool ApplyWhirl(const Vector3& centre, Engine::Collider& other, float forceApply
   if (Engine::RagdollAnimator* ragdoll = reporter->ragdoll()) ragdoll->SetFreeFall(true);
   Engine::RigidBody* body = reporter->body();
   if (!body) return true;
+  if (damping > 0) body->SetVelocity(body->velocity() * std::max(0.0f, 1 - damping * Engine::Time::deltaTime()));
   Vector3 d, t;
   WhirlDirections(other.transform().position(), centre, d, t);
   body->AddForce((2.0f * d + t) * forceApply, mode);

@@ -10,9 +10,10 @@ namespace Orvik::Power {
 
 // The pull shared by the tornado and the black hole: a doll bone inside the volume is let go
 // limp and pushed toward the centre and round it. Only doll bones (a collider with a limb
-// reporter) are moved; returns whether `other` was one.
+// reporter) are moved; returns whether `other` was one. `damping` (per second, 0 for none) takes
+// speed out of the bone, so a pull that also turns it round does not fling it out of reach.
 bool ApplyWhirl(const Engine::Vector3& centre, Engine::Collider& other, float forceApply, Engine::ForceMode mode,
-                float upwardForce);
+                float upwardForce, float damping = 0);
 // The whirl's horizontal parts at `position`: toward the centre, and the tangent round it.
 void WhirlDirections(const Engine::Vector3& position, const Engine::Vector3& centre, Engine::Vector3& toCentre,
                      Engine::Vector3& tangent);

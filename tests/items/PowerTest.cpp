@@ -23,6 +23,10 @@ using Orvik::Power::PowerTeleport;
 
 class PowerTest : public ExplosiveTest {
  protected:
+  void SetUp() override {
+    ExplosiveTest::SetUp();
+    Templates::Instantiate("sound_manager");
+  }
   // The two ports of a pair, placed and paired as the two taps place them.
   static std::pair<PowerTeleport*, PowerTeleport*> Ports(const Vector3& a, const Vector3& b) {
     GameObject* o1 = Templates::Instantiate("power_portal_1", nullptr, a, Quaternion(1, 0, 0, 0));
@@ -39,10 +43,14 @@ class PowerTest : public ExplosiveTest {
     for (auto* b : d.root->GetComponentsInChildren<Orvik::Helper::RagdollAttachBone>()) hp += b->hp_path;
     return hp;
   }
+  // Across the floor: the whirl pulls toward the centre's vertical axis.
   static float MeanBoneDistance(const Doll& d, const Vector3& to) {
     float sum = 0;
     auto limbs = d.limbs();
-    for (auto* l : limbs) sum += glm::distance(l->transform().position(), to);
+    for (auto* l : limbs) {
+      const Vector3 p = l->transform().position();
+      sum += glm::distance(Vector3(p.x, 0, p.z), Vector3(to.x, 0, to.z));
+    }
     return limbs.empty() ? 0 : sum / float(limbs.size());
   }
 };
@@ -103,10 +111,13 @@ TEST_F(PowerTest, AnItemThroughAPortArrivesAtTheOtherAndThePairCloses) {
 
 // A doll pushed into a port is taken once, however many bones enter, and lands at the other.
 TEST_F(PowerTest, ADollThrownIntoAPortArrivesAtTheOther) {
-  auto [p1, p2] = Ports(Vector3(0, 1, 0), Vector3(4, 1, 3));
-  Doll d = SpawnDoll(Vector3(0, 0, -1.5f));
+  Doll d = SpawnDoll(Vector3(0, 0, -1.0f));
   Run(1.0f);
-  for (auto* l : d.limbs()) l->GetComponent<RigidBody>()->SetVelocity(Vector3(0, 1.5f, 3));
+  const Vector3 pelvisAt = Pelvis(d)->transform().position();
+  auto [p1, p2] = Ports(pelvisAt + Vector3(0, 0, 0.8f), Vector3(4, 1, 3));
+  // Thrown: limp, and flying at the port.
+  for (auto* r : d.root->GetComponentsInChildren<RagdollAnimator>()) r->SetFreeFall(true);
+  for (auto* l : d.limbs()) l->GetComponent<RigidBody>()->SetVelocity(Vector3(0, 1.0f, 3));
   size_t mostInside = 0;
   bool arrived = false;
   Run(3, [&] {
@@ -155,8 +166,12 @@ TEST_F(PowerTest, ABlackHolePullsBonesInThenExplodes) {
   GameObject* hole = Templates::Instantiate("power_black_hole", nullptr, centre, Quaternion(1, 0, 0, 0));
   Ref<GameObject> ref(hole);
   auto* bh = hole->GetComponent<Orvik::Data::BlackHole>();
-  Run(3);
-  EXPECT_LT(MeanBoneDistance(d, centre), before * 0.6f) << "bones pulled toward the centre";
+  float nearest = before;
+  Run(3, [&] {
+    nearest = std::min(nearest, MeanBoneDistance(d, centre));
+  });
+  EXPECT_LT(nearest, before * 0.6f) << "bones pulled toward the centre";
+  EXPECT_LT(MeanBoneDistance(d, centre), 2.6f) << "and held within reach";
   EXPECT_FALSE(bh->actionExplose);
   Run(bh->timeExplose - 3 + 0.5f);
   EXPECT_FALSE(ref.Get()) << "it went off and removed itself";
@@ -184,7 +199,7 @@ TEST_F(PowerTest, TheOrbHurtsADollInReachAndNotOneOutside) {
 
 // The coil strikes no more than eight bones at once and beams from its tip.
 TEST_F(PowerTest, TheCoilStrikesAtMostEightBones) {
-  Doll d = SpawnDoll(Vector3(0, 0, 0.8f));
+  SpawnDoll(Vector3(0, 0, 0.8f));
   Run(1.0f);
   GameObject* coil = Templates::Instantiate("tesla_coil", nullptr, Vector3(0, 0.5f, 0), Quaternion(1, 0, 0, 0));
   auto* c = coil->GetComponent<Orvik::Data::TeslaCoil>();

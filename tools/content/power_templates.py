@@ -98,6 +98,7 @@ TEMPLATES_OUT = {
             {"type": "RigidBody", "mass": 1, "isKinematic": True, "useGravity": False},
             {"type": "PowerBlackHole", "prefix": "blackhole_"},
             {"type": "BlackHole", "timeExplose": 6, "forceApply": 9, "forceMode": "Acceleration",
+             "holdDamping": 2.5,
              "explosiveAction": {"ref": ""}},
             {"type": "ExplosiveAction",
              "damage": {"damageValue": 60, "damageType": "explosion", "activeRagdoll": True},
