@@ -14,6 +14,7 @@
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/DraggerDoll.h"
 #include "ragdoll/RagdollController.h"
+#include "ragdoll/RagdollMove.h"
 
 namespace Orvik::Power {
 
@@ -194,6 +195,8 @@ Engine::Routine PowerTeleport::TeleportEffectCharacter(Engine::Ref<Orvik::Action
     if (auto* ragdoll = dragDoll->ragdoll.Get()) ragdoll->SetFreeFall(true);
     dragDoll->dragging = true;
   };
+  if (controller)
+    if (auto* move = controller->GetRagdollMove()) move->StopMove();
   limp();
   // The doll's own scale stays as it is (its joints do not take a scaled skeleton); the shrink
   // and the regrowth are kept as a time at each port, on the same curve an item follows.
