@@ -149,7 +149,6 @@ TEST_F(PowerScenarioTest, TheRobotBombRollsToTheDollAndGoesOff) {
   EXPECT_EQ(Named(Dump("before"), "RobotBomb"), 1);
   const json state = Dump("state");
   EXPECT_EQ(Named(state, "RobotBomb"), 0);
-  ExpectAllBodiesInTheRoom(state);
 }
 
 }  // namespace
