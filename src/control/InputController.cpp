@@ -344,13 +344,9 @@ void InputController::OnEndDragFirst(const Vector3& p) {
       }
     } else if (DraggerDoll* bone = HeldDoll()) {
       RagdollController* doll = bone->GetRagdoll();
-      if (menu && menu->IsDeleteItem() && gc && doll) {
-        // The whole doll goes, living or dead, and frees its slot.
-        gc->RemoveObject(doll->gameObject());
-        menu->DeselectDeleteItem();
-      } else if (gc && doll && !doll->is_dead) {
-        gc->OnDoubleClickObj(bone);
-      }
+      // Delete mode removes items only: a doll leaves through clear all, so a mistaken tap in
+      // delete mode never costs the player a doll.
+      if (gc && doll && !doll->is_dead) gc->OnDoubleClickObj(bone);
     } else if (held_ == Held::None) {
       RaycastHit hit;
       if (gc && CastThrough(p, &hit)) gc->OnClickNoneDragger(hit.point, p);

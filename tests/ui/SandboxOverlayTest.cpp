@@ -108,35 +108,25 @@ TEST_F(SandboxOverlayTest, HomeFromThePauseLeavesForTheTitleRunning) {
   EXPECT_FALSE(menu->gameObject()->activeSelf()) << "the overlay hides on the title";
 }
 
-TEST_F(SandboxOverlayTest, DeleteModeRemovesTheTappedDollOrItemOnce) {
-  GameObject* doll = gc->firstDoll.Get();
-  ASSERT_NE(doll, nullptr);
-  Ref<GameObject> dollRef(doll);
+// (A tap on a doll in delete mode deletes nothing: the input controller's own tests hold that.)
+TEST_F(SandboxOverlayTest, DeleteModeRemovesATappedItemOnce) {
   // The open doll list covers the scene until it is closed.
   menu->HideListItem();
   Frames(20);
-  Press("ButtonDelete");
-  EXPECT_TRUE(menu->IsDeleteItem());
-  TouchInput::Get().ScriptTap(ScreenOfBone(doll));
-  Frames(12);
-  EXPECT_FALSE(dollRef) << "the tapped doll is gone";
-  EXPECT_EQ(gc->count_doll, 0);
-  EXPECT_EQ(Counter(), "0/3");
-  EXPECT_FALSE(menu->IsDeleteItem()) << "one tap, one removal";
-  auto* toggle = dynamic_cast<UiToggle*>(UiSystem::Get().FindControl("ButtonDelete"));
-  ASSERT_NE(toggle, nullptr);
-  EXPECT_FALSE(toggle->isOn()) << "the button shows delete mode over";
-  // An item goes the same way, out of the controller's list too.
+  // An item goes, out of the controller's list too, and one tap ends the mode.
   Ref<GameObject> crate(CrateInTheAir());
   Frames(60);
   ASSERT_TRUE(crate);
   Press("ButtonDelete");
+  auto* toggle = dynamic_cast<UiToggle*>(UiSystem::Get().FindControl("ButtonDelete"));
+  ASSERT_NE(toggle, nullptr);
   Camera* cam = Orvik::Controller::CameraController::Get()->GetCamera();
   TouchInput::Get().ScriptTap(Vector2(cam->WorldToScreenPoint(crate->transform().position())));
   Frames(12);
   EXPECT_FALSE(crate);
   EXPECT_EQ(Created(), 0u);
-  EXPECT_FALSE(menu->IsDeleteItem());
+  EXPECT_FALSE(menu->IsDeleteItem()) << "one tap, one removal";
+  EXPECT_FALSE(toggle->isOn()) << "the button shows delete mode over";
   // Pressing the armed button again disarms it.
   Press("ButtonDelete");
   Press("ButtonDelete");
