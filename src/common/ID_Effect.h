@@ -33,6 +33,9 @@ enum class ID_Effect : int32_t {
   Explosion_smoke = 201,
   Explosion_sparks = 202,
   Explosion_fire = 203,
+  // A firework rocket's burst; the crackle of sparks round an electric blast.
+  Firework_bloom = 210,
+  Lightning_spark = 211,
 };
 
 }  // namespace Orvik::Helper
@@ -60,4 +63,6 @@ ORVIK_ENUM_NAMES(Orvik::Helper::ID_Effect, {Orvik::Helper::ID_Effect::None, "Non
                  {Orvik::Helper::ID_Effect::Explosion_blast, "Explosion_blast"},
                  {Orvik::Helper::ID_Effect::Explosion_smoke, "Explosion_smoke"},
                  {Orvik::Helper::ID_Effect::Explosion_sparks, "Explosion_sparks"},
-                 {Orvik::Helper::ID_Effect::Explosion_fire, "Explosion_fire"})
+                 {Orvik::Helper::ID_Effect::Explosion_fire, "Explosion_fire"},
+                 {Orvik::Helper::ID_Effect::Firework_bloom, "Firework_bloom"},
+                 {Orvik::Helper::ID_Effect::Lightning_spark, "Lightning_spark"})

@@ -33,6 +33,8 @@ class SandboxScene {
     virtual Engine::MaterialPtr GetMatByStatus(Orvik::Data::Projectiles_Type type) const = 0;
     // True while the sandbox is crowded enough (four dolls or more) that explosions carve less.
     virtual bool CheckScaleExplosive() = 0;
+    // Lets go of whatever a finger is dragging (a port swallowing the dragged thing).
+    virtual void OnDeactiveDragger() {}
 
    protected:
     ~Host() = default;
@@ -72,6 +74,9 @@ class SandboxScene {
     return host_ ? host_->GetMatByStatus(type) : nullptr;
   }
   static bool Crowded() { return host_ && host_->CheckScaleExplosive(); }
+  static void DeactiveDragger() {
+    if (host_) host_->OnDeactiveDragger();
+  }
 
  private:
   static inline Host* host_ = nullptr;

@@ -66,7 +66,7 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
   Engine::GameObject* OnHoldNoneDragger(const Engine::Vector3& pos, bool changeZ);
   void OnReleaseInput();
   void DelayDestroyCreatedHold();
-  void OnDeactiveDragger();
+  void OnDeactiveDragger() override;
 
   // The scene's side of the sandbox for the layers below.
   Engine::GameObject* SceneContainer() const override { return sceneContainer.Get(); }

@@ -330,7 +330,11 @@ void InputController::OnEndDragFirst(const Vector3& p) {
     SandboxMenu* menu = SandboxMenu::Get();
     if (DraggerItem* item = HeldItem()) {
       if (menu && menu->IsDeleteItem()) {
-        Engine::World::Destroy(item->gameObject());
+        // Through the controller, so the item also leaves its list of created objects.
+        if (gc)
+          gc->RemoveObject(item->gameObject());
+        else
+          Engine::World::Destroy(item->gameObject());
         menu->DeselectDeleteItem();
       } else if (gc && (item->itemType == ItemType::Stabbing || item->itemType == ItemType::Firearm)) {
         gc->OnDoubleClickObj(item);
@@ -340,7 +344,13 @@ void InputController::OnEndDragFirst(const Vector3& p) {
       }
     } else if (DraggerDoll* bone = HeldDoll()) {
       RagdollController* doll = bone->GetRagdoll();
-      if (gc && doll && !doll->is_dead) gc->OnDoubleClickObj(bone);
+      if (menu && menu->IsDeleteItem() && gc && doll) {
+        // The whole doll goes, living or dead, and frees its slot.
+        gc->RemoveObject(doll->gameObject());
+        menu->DeselectDeleteItem();
+      } else if (gc && doll && !doll->is_dead) {
+        gc->OnDoubleClickObj(bone);
+      }
     } else if (held_ == Held::None) {
       RaycastHit hit;
       if (gc && CastThrough(p, &hit)) gc->OnClickNoneDragger(hit.point, p);

@@ -1,6 +1,7 @@
 #include "items/PowerAction.h"
 
 #include "common/UniqueID.h"
+#include "engine/core/GameObject.h"
 
 namespace Orvik::Power {
 
@@ -15,6 +16,15 @@ void PowerAction::MatchId(const std::string& idGenerate) {
   id = prefix + id_generate + "_2";
 }
 
+PowerAction* PowerAction::GetPowerAction(const std::string& idFind) {
+  for (PowerAction* p : lstPower) {
+    if (!p || p->isPendingDestroy() || !p->gameObject() || p->gameObject()->isPendingDestroy()) continue;
+    if (p->id.find(idFind) != std::string::npos) return p;
+  }
+  return nullptr;
+}
+
 ORVIK_REGISTER_COMPONENT(PowerAction)
+ORVIK_REGISTER_COMPONENT(PowerBlackHole)
 
 }  // namespace Orvik::Power

@@ -337,13 +337,14 @@ TEST_F(InputControllerTest, TapsOnItemsOpenTheBarDeleteOrAreBlocked) {
   }
 }
 
-// Doll bones: a tap opens the bar for a living doll only, delete mode never deletes one.
-TEST_F(InputControllerTest, TapsOnDollsOpenTheBarOnlyWhileAlive) {
+// Doll bones: a tap opens the bar for a living doll only; in delete mode it removes the whole
+// doll, living or dead, and ends delete mode.
+TEST_F(InputControllerTest, TapsOnDollsOpenTheBarOnlyWhileAliveOrDeleteThem) {
   struct Case {
     bool dead;
     bool deleteMode;
     bool opensBar;
-  } cases[] = {{false, false, true}, {true, false, false}, {false, true, true}};
+  } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dead " << c.dead << " delete " << c.deleteMode);
     Load();
@@ -351,10 +352,12 @@ TEST_F(InputControllerTest, TapsOnDollsOpenTheBarOnlyWhileAlive) {
     head->GetRagdoll()->is_dead = c.dead;
     menu->is_delete_item = c.deleteMode;
     Ref<GameObject> obj(head->gameObject());
+    Ref<GameObject> root(head->GetRagdoll()->gameObject());
     Tap(ScreenOf(Vector3(1, 1.5f, 1.8f)));
-    EXPECT_EQ(gc->GetDraggerActionBar() == head, c.opensBar);
-    EXPECT_TRUE(obj);
-    EXPECT_EQ(menu->is_delete_item, c.deleteMode);
+    EXPECT_EQ(gc->GetDraggerActionBar() == head && obj, c.opensBar);
+    EXPECT_EQ(!root, c.deleteMode) << "the doll's own object goes with its bones";
+    EXPECT_EQ(!obj, c.deleteMode);
+    EXPECT_FALSE(menu->is_delete_item);
   }
 }
 

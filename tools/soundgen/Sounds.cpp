@@ -1,6 +1,7 @@
 #include "Sounds.h"
 
 #include "FirearmSounds.h"
+#include "PowerSounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -490,6 +491,8 @@ const std::vector<SoundRecipe>& Recipes() {
       {"gravity_gun", "a charged humming whump", GravityGun},
       {"bounce_shot", "a springy wobbling pop", BounceShot},
       {"yondu_whistle", "a rising two-tone whistle", YonduWhistle},
+      {"portal_whoosh", "a rising hollow whoosh with a shimmer", PortalWhoosh},
+      {"firework_burst", "a pop high up and a crackling shower of sparks", FireworkBurst},
   };
   return recipes;
 }

@@ -1,0 +1,50 @@
+#include "ui/PopupSetting.h"
+
+#include "audio/GameAudio.h"
+#include "common/GameUtils.h"
+#include "common/KeyLocal.h"
+#include "control/GameController.h"
+
+namespace Orvik::UI {
+
+using Orvik::Utils::GameUtils;
+using Orvik::Utils::KeyLocal;
+
+void PopupSetting::Start() {
+  // An absent "effect" counts as on, as the game controller reads it; music is on only when
+  // stored so (the audio service stores 1 on its first start).
+  if (Engine::UiToggle* t = toggleMusic.Get()) {
+    t->SetIsOnWithoutNotify(GameUtils::GetIntLocal(KeyLocal::Music) == 1);
+    musicToken_ = t->onValueChanged.Subscribe([this](bool v) { SetMusic(v); });
+  }
+  if (Engine::UiToggle* t = toggleVFX.Get()) {
+    t->SetIsOnWithoutNotify(GameUtils::GetIntLocal(KeyLocal::Effect) != 0);
+    vfxToken_ = t->onValueChanged.Subscribe([this](bool v) { SetVFX(v); });
+  }
+  if (Engine::UiButton* b = btnClose.Get()) closeToken_ = b->onClick.Subscribe([this] { OnClosePopup(); });
+}
+
+void PopupSetting::OnDestroy() {
+  if (Engine::UiToggle* t = toggleMusic.Get()) t->onValueChanged.Unsubscribe(musicToken_);
+  if (Engine::UiToggle* t = toggleVFX.Get()) t->onValueChanged.Unsubscribe(vfxToken_);
+  if (Engine::UiButton* b = btnClose.Get()) b->onClick.Unsubscribe(closeToken_);
+}
+
+void PopupSetting::SetMusic(bool value) {
+  GameUtils::SaveLocal(KeyLocal::Music, value ? 1 : 0);
+  if (auto* audio = Orvik::GameAudio::Get()) {
+    audio->Is_Music(value);
+    audio->Is_Effect(value);
+    audio->ClickButton();
+  }
+}
+
+void PopupSetting::SetVFX(bool value) {
+  GameUtils::SaveLocal(KeyLocal::Effect, value ? 1 : 0);
+  if (auto* gc = Orvik::Controller::GameController::Get()) gc->SetEffect(value);
+  if (auto* audio = Orvik::GameAudio::Get()) audio->ClickButton();
+}
+
+ORVIK_REGISTER_COMPONENT(PopupSetting)
+
+}  // namespace Orvik::UI
