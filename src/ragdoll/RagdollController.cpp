@@ -18,9 +18,15 @@ namespace {
 // Nothing farther than this is ever found.
 constexpr float kNearestRange = 999;
 
+// Most dolls lack some of these parts, and they are asked for every frame: a miss is kept
+// until a component is added somewhere in the doll's tree.
 template <typename T>
-T* CachedInChildren(Engine::GameObject* root, Engine::Ref<T>& cache) {
-  if (!cache) cache = root->GetComponentInChildren<T>(true);
+T* CachedInChildren(Engine::GameObject* root, Engine::Ref<T>& cache, uint64_t& missedAt) {
+  if (cache) return cache.Get();
+  const uint64_t stamp = root->treeComponentStamp();
+  if (missedAt == stamp) return nullptr;
+  cache = root->GetComponentInChildren<T>(true);
+  if (!cache) missedAt = stamp;
   return cache.Get();
 }
 
@@ -134,14 +140,14 @@ bool RagdollController::FindingEquip() {
   return equipment && equipment->FindingEquip();
 }
 
-Orvik::Ragdoll::RagdollMove* RagdollController::GetRagdollMove() { return CachedInChildren(gameObject(), ragdollMove_); }
+Orvik::Ragdoll::RagdollMove* RagdollController::GetRagdollMove() { return CachedInChildren(gameObject(), ragdollMove_, ragdollMoveMissedAt_); }
 Orvik::Ragdoll::RagdollEquipment* RagdollController::GetRagdollEquipment() {
-  return CachedInChildren(gameObject(), ragdollEquipment_);
+  return CachedInChildren(gameObject(), ragdollEquipment_, ragdollEquipmentMissedAt_);
 }
 Orvik::Ragdoll::RagdollAnimTrigger* RagdollController::GetRagdollAnim() {
-  return CachedInChildren(gameObject(), ragdollAnimTrigger_);
+  return CachedInChildren(gameObject(), ragdollAnimTrigger_, ragdollAnimTriggerMissedAt_);
 }
-Orvik::Ragdoll::RagdollAI* RagdollController::GetRagdollAI() { return CachedInChildren(gameObject(), ragdollAI_); }
+Orvik::Ragdoll::RagdollAI* RagdollController::GetRagdollAI() { return CachedInChildren(gameObject(), ragdollAI_, ragdollAIMissedAt_); }
 
 Engine::GameObject* RagdollController::GetTransformPosDoll() {
   auto* move = GetRagdollMove();

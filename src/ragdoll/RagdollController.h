@@ -115,6 +115,11 @@ class RagdollController : public Engine::Component {
   Engine::Ref<Orvik::Ragdoll::RagdollEquipment> ragdollEquipment_;
   Engine::Ref<Orvik::Ragdoll::RagdollAnimTrigger> ragdollAnimTrigger_;
   Engine::Ref<Orvik::Ragdoll::RagdollAI> ragdollAI_;
+  // The doll tree's component stamp when each was last looked for and not found.
+  uint64_t ragdollMoveMissedAt_ = ~0ull;
+  uint64_t ragdollEquipmentMissedAt_ = ~0ull;
+  uint64_t ragdollAnimTriggerMissedAt_ = ~0ull;
+  uint64_t ragdollAIMissedAt_ = ~0ull;
 };
 
 }  // namespace Orvik::Controller

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollController.h"
+#include "ragdoll/RagdollMove.h"
 
 using Engine::GameObject;
 using Engine::Ref;
@@ -43,6 +44,24 @@ TEST_F(RagdollControllerTest, StartFindsThePostureAndGivesItTheDollsOwnId) {
   EXPECT_NE(a->randomId, b->randomId);
   EXPECT_EQ(a->GetActionDragDoll()->ragdoll_id, a->randomId);
   EXPECT_EQ(RagdollController::ragdoll_list, (std::vector<RagdollController*>{a, b}));
+}
+
+// A doll without a part is asked for it every frame; the miss may be kept, but not past a
+// part that arrives later, added to a bone or moved into the doll.
+TEST_F(RagdollControllerTest, APartMissedOnceIsFoundWhenItArrivesLater) {
+  RagdollController* d = Doll("D");
+  GameObject* posture = d->GetActionDragDoll()->gameObject();
+  EXPECT_EQ(d->GetRagdollMove(), nullptr);
+  EXPECT_EQ(d->GetRagdollMove(), nullptr);
+  auto* move = GameObject::Create("Mover", posture)->AddComponent<Orvik::Ragdoll::RagdollMove>();
+  EXPECT_EQ(d->GetRagdollMove(), move) << "added below the doll after a miss";
+  World::Destroy(move->gameObject());
+  World::Get().Step(0.02f);
+  EXPECT_EQ(d->GetRagdollMove(), nullptr);
+  auto* outside = GameObject::Create("Elsewhere")->AddComponent<Orvik::Ragdoll::RagdollMove>();
+  EXPECT_EQ(d->GetRagdollMove(), nullptr);
+  outside->gameObject()->SetParent(posture);
+  EXPECT_EQ(d->GetRagdollMove(), outside) << "moved into the doll after a miss";
 }
 
 TEST_F(RagdollControllerTest, EachLostPathCostsTwentyAndTheFourthKills) {

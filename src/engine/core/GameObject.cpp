@@ -96,6 +96,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   if (newParent) {
     scene_ = newParent->scene_;
     newParent->children_.push_back(std::move(self));
+    newParent->BumpTreeComponentStamp();
   } else {
     if (!scene_) scene_ = &w.activeScene();
     scene_->roots_.push_back(std::move(self));
@@ -165,8 +166,13 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(component));
+  BumpTreeComponentStamp();
   World::Get().OnComponentAttached(*raw);
   return raw;
+}
+
+void GameObject::BumpTreeComponentStamp() {
+  for (GameObject* o = this; o; o = o->parent_) ++o->treeComponentStamp_;
 }
 
 }  // namespace Engine

@@ -44,6 +44,9 @@ class GameObject : public Object {
   // Bumped by every SetParent that moves an object: depths in the tree cached before are
   // good while it stays the same.
   static uint64_t reparentCount() { return reparentCount_; }
+  // Changes whenever a component is added to this object or below it, or an object is moved
+  // in below it: a search of the tree that found nothing holds while this stays the same.
+  uint64_t treeComponentStamp() const { return treeComponentStamp_; }
   GameObject* root();
   // Descendant by slash-separated names; "" is this object.
   GameObject* Find(const std::string& path);
@@ -107,6 +110,7 @@ class GameObject : public Object {
   explicit GameObject(std::string name);
   Component* Attach(std::unique_ptr<Component> component);
   void PropagateActivation(bool becameActive);
+  void BumpTreeComponentStamp();
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -116,6 +120,7 @@ class GameObject : public Object {
   GameObject* parent_ = nullptr;
   bool tornDown_ = false;  // destroyed (hooks run), waiting to be taken out and freed
   static inline uint64_t reparentCount_ = 0;
+  uint64_t treeComponentStamp_ = 0;
   Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -1,6 +1,8 @@
 // Particles collide with the physics world's colliders: each particle step is a ray cast from
-// its old position to its new one. Triggers do not stop particles.
+// its old position to its new one. Triggers do not stop particles. One system's step of casts
+// shares one update of the world.
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace Engine {
@@ -18,6 +20,12 @@ namespace {
     out.normal = hit.normal;
     out.object = hit.gameObject;
     return true;
+  };
+  ParticleSystem::collisionBatch = [](bool begin) {
+    if (begin)
+      PhysicsWorld::Get().BeginQueryBatch();
+    else if (auto* w = PhysicsWorld::Instance())
+      w->EndQueryBatch();
   };
   return true;
 }();

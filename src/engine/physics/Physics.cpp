@@ -205,7 +205,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
   Vector3 dir;
   if (!PrepareRay(origin, direction, maxDistance, dir)) return false;
   PhysicsWorld& w = PhysicsWorld::Get();
-  w.Sync();
+  w.SyncForQuery();
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
   ClosestRay cb(from, to, WantTriggers(triggers));
   cb.m_collisionFilterGroup = -1;
@@ -227,7 +227,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
   Vector3 dir;
   if (!PrepareRay(origin, direction, maxDistance, dir)) return out;
   PhysicsWorld& w = PhysicsWorld::Get();
-  w.Sync();
+  w.SyncForQuery();
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
   AllRays cb(from, to, WantTriggers(triggers));
   cb.m_collisionFilterGroup = -1;
@@ -274,7 +274,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
   std::vector<Collider*> out;
   if (!IsFinite(center) || !std::isfinite(radius) || radius < 0) return out;
   PhysicsWorld& w = PhysicsWorld::Get();
-  w.Sync();
+  w.SyncForQuery();
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

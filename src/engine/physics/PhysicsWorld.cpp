@@ -668,6 +668,18 @@ void PhysicsWorld::Sync(bool forStep) {
     for (Joint* j : joints_) j->Prepare(lastDt_);
 }
 
+void PhysicsWorld::SyncForQuery() {
+  if (queryBatch_ == 0) Sync();
+}
+
+void PhysicsWorld::BeginQueryBatch() {
+  if (queryBatch_++ == 0) Sync();
+}
+
+void PhysicsWorld::EndQueryBatch() {
+  if (queryBatch_ > 0) --queryBatch_;
+}
+
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::PreTick(btDynamicsWorld* world, float dt) {

@@ -43,6 +43,12 @@ class PhysicsWorld : public WorldSystem {
   // bodies, layer changes). Steps and queries call it; game code rarely needs to. Joints
   // matter to steps only: they are brought up to date `forStep`.
   void Sync(bool forStep = false);
+  // What queries call first: Sync(), except inside a query batch, which syncs once when it
+  // begins. A burst of queries that nothing moves between (a particle system's step, one
+  // ray per particle) so pays for one update, not one per ray. Batches nest.
+  void SyncForQuery();
+  void BeginQueryBatch();
+  void EndQueryBatch();
 
   btDiscreteDynamicsWorld& dynamicsWorld();
   int64_t stepCount() const { return stepCount_; }
@@ -141,6 +147,7 @@ class PhysicsWorld : public WorldSystem {
   int64_t stepCount_ = 0;
   StepStats stats_;
   bool inStep_ = false;
+  int queryBatch_ = 0;
   bool interpolated_ = false;  // some body shows an interpolated pose that Restore undoes
   bool used_ = false;  // anything was added since the Bullet world was made
 };

@@ -141,6 +141,8 @@ void ParticleSystem::Simulate(float dt) {
   const bool world = simulationSpace == ParticleSimulationSpace::World;
   Vector3 gravity = Vector3(0, -9.81f, 0) * gravityModifier;
   if (!world) gravity = transform().InverseTransformVector(gravity);
+  const bool batch = collision && collisionQuery && collisionBatch && !particles_.empty();
+  if (batch) collisionBatch(true);
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.age += dt;
@@ -170,6 +172,7 @@ void ParticleSystem::Simulate(float dt) {
     p.position = next;
     ++i;
   }
+  if (batch) collisionBatch(false);
   if (events_.empty()) return;
   // Each object touched this step hears about it once, and so does this system's object.
   std::vector<GameObject*> others;

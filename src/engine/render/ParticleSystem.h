@@ -97,6 +97,9 @@ class ParticleSystem : public Component {
   using CollisionQuery =
       std::function<bool(const Vector3& from, const Vector3& to, int layerMask, ParticleCollisionHit& hit)>;
   static inline CollisionQuery collisionQuery;
+  // Called with true before a step's queries and false after: nothing moves in between, so
+  // the world behind them is brought up to date once, not for every particle.
+  static inline std::function<void(bool begin)> collisionBatch;
   struct CollisionPlane {
     Vector3 normal{0, 1, 0};
     float distance = 0;  // plane: dot(normal, p) = distance
