@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+struct RoutineState;
+
 // A loaded scene: a name and its root objects.
 class Scene {
  public:
@@ -124,6 +126,11 @@ class World {
 
   void RunStarts();
   void RunRoutines(bool endOfFrame, bool fixedStep);
+  void Resume(RoutineState& routine);
+  // Stops the owner's routines and destroys their frames now, unless running.
+  void EndRoutines(Component& owner);
+  bool RunsRoutineOf(const std::vector<GameObject*>& objects) const;
+  void FreeDeadObjects();
   void RunInvokes();
   void ProcessDestroyQueue();
   void DestroyObjectNow(GameObject* object);
