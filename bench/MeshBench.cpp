@@ -170,7 +170,7 @@ void ParallelJobOnly(benchmark::State& state, Pattern pattern, int n, int worker
   const int saved = Engine::JobSystem::Get().WorkerCount();
   Engine::JobSystem::Get().SetWorkerCount(workers);
   VoxelRenderJobParallel job;
-  FixedQuadBuffer::Prepare(job, grid, 12 * n * n * n);
+  FixedQuadBuffer::Prepare(job, grid);
   const int items = GreedyMesher::PlaneCount(grid.Size);
   for (auto _ : state) {
     job.quadIndex->store(0);

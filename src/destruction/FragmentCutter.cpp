@@ -4,12 +4,19 @@
 #include <cmath>
 
 #include "destruction/VoxelGridQuery.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
 namespace VoxelDestruction {
 
 bool FragmentCutter::Cut(const VoxelData& grid, float rMin, float rMax, std::vector<std::vector<int>>& out) {
   out.clear();
+  // Cells are addressed from the size below; a grid that is not what its size says has none.
+  if (!grid.Consistent()) {
+    Engine::Log::Errorf("Voxel grid of size {}x{}x{} has {} cells; no fragments cut.", grid.Size.x, grid.Size.y,
+                        grid.Size.z, grid.Blocks.size());
+    return true;
+  }
   VoxelData copy = grid;
   const Engine::Vector3Int s = copy.Size;
   const int cells = static_cast<int>(copy.Blocks.size());

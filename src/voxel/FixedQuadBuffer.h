@@ -14,16 +14,17 @@ class FixedQuadBuffer {
  public:
   // The caller asks for ceil(meshIndexes.x / 4) quads (three per cell with the usual
   // 12·X·Y·Z). Some grids need more (a lone cell has six faces; thin slabs with scattered
-  // cells more than three per cell), so the buffer is never smaller than the number of
-  // face positions, which bounds the quads of any grid. Memory is reserved, not touched.
+  // cells more than three per cell), and no grid yields more than its face positions, so the
+  // buffer holds exactly that many whatever was asked. It is sized from the culled cells,
+  // which the cull has checked against the grid: a grid that is not what its size says meshes
+  // as empty and gets no buffer. Memory is reserved, not touched.
   template <typename Job>
-  static void Prepare(Job& job, const VoxelData& chunk, int requestedX) {
-    const int64_t asked = static_cast<int64_t>(std::ceil(static_cast<double>(std::max(0, requestedX)) * 0.25));
-    job.quadCapacity = std::max(asked, GreedyMesher::FacePositions(chunk.Size));
+  static void Prepare(Job& job, const VoxelData& chunk) {
+    GreedyMesher::Cull(chunk, job.cells);
+    job.chunkSize = job.cells.size();
+    job.quadCapacity = GreedyMesher::FacePositions(job.chunkSize);
     job.quads = std::make_unique_for_overwrite<MeshQuad[]>(static_cast<size_t>(job.quadCapacity));
     job.quadIndex = std::make_unique<std::atomic<int64_t>>(0);
-    GreedyMesher::Cull(chunk, job.cells);
-    job.chunkSize = chunk.Size;
   }
 
   // Quads written (the counter, capped at the buffer).

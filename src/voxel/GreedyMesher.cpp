@@ -63,10 +63,9 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
   const Engine::Vector3Int s = chunk.Size;
   ActiveBits& bits = cells.active;
   cells.colours.clear();
-  const size_t expected = static_cast<size_t>(std::max(0, s.x)) * static_cast<size_t>(std::max(0, s.y)) *
-                          static_cast<size_t>(std::max(0, s.z));
-  // A grid whose size does not match its cells (a caller's mistake) meshes as empty.
-  if (chunk.Blocks.size() != expected) {
+  // A grid whose size does not match its cells, or is over the cell limit (a caller's
+  // mistake), meshes as empty: the buffers below are sized from the size.
+  if (!chunk.Consistent()) {
     Engine::Log::Errorf("Voxel grid of size {}x{}x{} has {} cells; meshing it as empty.", s.x, s.y, s.z,
                         chunk.Blocks.size());
     bits.Reset({0, 0, 0});
@@ -75,7 +74,7 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
     return;
   }
   bits.Reset(s);
-  cells.colourIds = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(expected, 1));
+  cells.colourIds = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(chunk.Blocks.size(), 1));
   uint32_t* ids = cells.colourIds.get();
 
   // Colour to id: a small direct-mapped cache in front of a map, keyed by the exact bits.
@@ -117,7 +116,9 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
 }
 
 int64_t GreedyMesher::FacePositions(Engine::Vector3Int size) {
-  const int64_t x = std::max(0, size.x), y = std::max(0, size.y), z = std::max(0, size.z);
+  // Sized from a checked grid only; anything else has no faces.
+  if (VoxelData::CellCount(size) < 0) return 0;
+  const int64_t x = size.x, y = size.y, z = size.z;
   return 3 * x * y * z + x * y + y * z + z * x;
 }
 

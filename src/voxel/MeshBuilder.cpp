@@ -7,10 +7,11 @@ namespace VoxelDestruction {
 
 void MeshBuilder::StartMeshDrawing(const VoxelData& chunk, glm::ivec4 meshIndexes, Engine::Allocator allocator,
                           bool parallel) {
-  (void)allocator;  // every kind comes from the heap
+  (void)allocator;   // every kind comes from the heap
+  (void)meshIndexes;  // the quad buffer is sized from the grid (FixedQuadBuffer::Prepare)
   Dispose();
   finished_ = false;
-  FixedQuadBuffer::Prepare(greedyJob, chunk, meshIndexes.x);
+  FixedQuadBuffer::Prepare(greedyJob, chunk);
   const int items = 3;
   const int batch = 1;
   auto item = [job = &greedyJob](int k) { job->Execute(k); };

@@ -7,11 +7,12 @@ namespace VoxelDestruction {
 
 void MeshBuilderParallel::StartMeshDrawing(const VoxelData& chunk, glm::ivec4 meshIndexes, Engine::Allocator allocator,
                           bool parallel) {
-  (void)allocator;  // every kind comes from the heap
+  (void)allocator;   // every kind comes from the heap
+  (void)meshIndexes;  // the quad buffer is sized from the grid (FixedQuadBuffer::Prepare)
   Dispose();
   finished_ = false;
-  FixedQuadBuffer::Prepare(greedyJob, chunk, meshIndexes.x);
-  const int items = GreedyMesher::PlaneCount(chunk.Size);
+  FixedQuadBuffer::Prepare(greedyJob, chunk);
+  const int items = GreedyMesher::PlaneCount(greedyJob.chunkSize);
   const int batch = 64;
   auto item = [job = &greedyJob](int k) { job->Execute(k); };
   handle = parallel ? Engine::JobSystem::Get().ScheduleParallelFor("VoxelRenderJobParallel", items, batch, item)
