@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -21,6 +22,22 @@ namespace Engine {
 
 namespace {
 std::atomic<bool> frameExact{false};
+
+// TBB starts one worker fewer than the processors it may use, and an arena asking for more
+// gets no more (two workers on a two-core machine get one). The limit is raised to the largest
+// count asked for; it never falls below TBB's own.
+std::unique_ptr<tbb::global_control> workerLimit;
+
+void AllowWorkers(int count) {
+  const int wanted = count + 1;  // the limit counts the thread that would join as well
+  if (wanted <= tbb::info::default_concurrency()) return;
+  if (workerLimit && static_cast<int>(tbb::global_control::active_value(
+                         tbb::global_control::max_allowed_parallelism)) >= wanted) {
+    return;
+  }
+  workerLimit.reset();  // the smallest of several limits would win
+  workerLimit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, wanted);
+}
 }  // namespace
 
 void JobSystem::SetFrameExact(bool on) { frameExact = on; }
@@ -82,6 +99,7 @@ JobSystem::JobSystem() {
 void JobSystem::SetWorkerCount(int count) {
   count = std::max(1, count);
   std::lock_guard lock(mutex_);
+  AllowWorkers(count);
   auto& slot = arenas_[count];
   if (!slot) slot = std::make_shared<Arena>(count);
   arena_ = slot;
