@@ -1,12 +1,8 @@
 # A g++ build still fuzzes the model load path and the fragment file parser when clang and its
 # libFuzzer runtime are installed: fuzz/ is configured as a clang project of its own inside
 # this build tree, and CTest gets a short pass of each fuzzer (ORVIK_FUZZ_SECONDS, default 15).
-# Without clang nothing is added. A sanitizer build leaves the fuzzers to the other builds: they
-# are sanitized already, and the same pass twice only lengthens the run.
+# Without clang nothing is added.
 set(ORVIK_FUZZ_SECONDS 15 CACHE STRING "Seconds of fuzzing per fuzzer in a non-fuzz build's CTest run")
-if(ORVIK_SANITIZE)
-  return()
-endif()
 find_program(ORVIK_CLANGXX NAMES clang++ clang++-14)
 if(NOT ORVIK_CLANGXX)
   message(STATUS "clang++ not found: no fuzzing in this build")
