@@ -17,7 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/render/MeshFilter.h"
 #include "vox/VoxWriter.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
 // The orvik executable: the game in a window, or a scenario run headless.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <string>
 
 #include "app/AppModule.h"
+#include "app/CommandLine.h"
 #include "app/ScenarioRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -16,75 +14,32 @@ namespace {
 
 void Usage() {
   std::fputs(
-      "usage: orvik [--headless --scenario FILE --out DIR] [--size WxH] [--seed N]\n"
+      "usage: orvik [--headless --scenario FILE --out DIR] [--size WxH] [--seed N] [--duration S]\n"
       "  --headless        run without a window (needs --scenario)\n"
       "  --scenario FILE   drive the game from a scenario file\n"
       "  --out DIR         where a scenario writes summary.json, log.txt, screenshots\n"
-      "  --size WxH        screen size in pixels\n"
-      "  --seed N          random seed\n",
+      "  --size WxH        screen size in pixels, 16 to 8192 a side (the renderer may allow less)\n"
+      "  --seed N          random seed, 0 to 4294967295\n"
+      "  --duration S      run the scenario for S game seconds (1 to 3600) instead of its own\n",
       stderr);
-}
-
-bool ParseSize(const std::string& s, int& w, int& h) {
-  return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using Orvik::App::ScenarioRunner;
-  ScenarioRunner::Options opt;
-  opt.headless = false;
-  bool haveScenario = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
-    };
-    if (a == "--headless") {
-      opt.headless = true;
-    } else if (a == "--scenario") {
-      auto v = value();
-      if (!v) return Usage(), 2;
-      opt.scenarioFile = *v;
-      haveScenario = true;
-    } else if (a == "--out") {
-      auto v = value();
-      if (!v) return Usage(), 2;
-      opt.outDir = *v;
-    } else if (a == "--size") {
-      auto v = value();
-      int w = 0, h = 0;
-      if (!v || !ParseSize(*v, w, h)) {
-        std::fputs("--size expects WxH, for example 1280x720\n", stderr);
-        return 2;
-      }
-      opt.width = w;
-      opt.height = h;
-    } else if (a == "--seed") {
-      auto v = value();
-      char* end = nullptr;
-      const unsigned long n = v ? std::strtoul(v->c_str(), &end, 10) : 0;
-      if (!v || !end || *end != '\0') {
-        std::fputs("--seed expects a whole number\n", stderr);
-        return 2;
-      }
-      opt.seed = static_cast<uint32_t>(n);
-    } else if (a == "--help" || a == "-h") {
-      Usage();
-      return 0;
-    } else {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
-      Usage();
-      return 2;
-    }
+  const Orvik::App::CommandLine cl = Orvik::App::ParseCommandLine(argc, argv);
+  if (cl.help) {
+    Usage();
+    return 0;
   }
-  if (opt.headless && !haveScenario) {
-    std::fputs("--headless needs --scenario FILE\n", stderr);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "%s\n", cl.error.c_str());
+    Usage();
     return 2;
   }
-  if (haveScenario) return ScenarioRunner::Run(opt);
+  const ScenarioRunner::Options& opt = cl.options;
+  if (cl.haveScenario) return ScenarioRunner::Run(opt);
 
   // The game in a window.
   Orvik::App::AppConfig config;

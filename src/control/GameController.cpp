@@ -5,19 +5,20 @@
 #include "common/GameUtils.h"
 #include "common/KeyLocal.h"
 #include "control/CameraController.h"
-#include "control/DelayDestroy.h"
+#include "common/DelayDestroy.h"
 #include "control/GameOptimize.h"
 #include "control/InputController.h"
+#include "control/SceneBoundsGuard.h"
+#include "control/SandboxMenu.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "items/DraggerDoll.h"
+#include "ragdoll/DraggerDoll.h"
 #include "items/PowerAction.h"
 #include "services/GameAds.h"
-#include "ui/MainMenuController.h"
 
 namespace Orvik::Controller {
 
@@ -38,16 +39,14 @@ Vector3 CameraPosition() {
 }
 }  // namespace
 
-void GameController::Awake() { api_ = this; }
+void GameController::Awake() { Orvik::Utils::SandboxScene::Enter(this); }
 
-void GameController::OnDestroy() {
-  if (api_ == this) api_ = nullptr;
-}
+void GameController::OnDestroy() { Orvik::Utils::SandboxScene::Leave(this); }
 
 void GameController::Start() {
-  MainMenuController* menu = MainMenuController::Get();
+  SandboxMenu* menu = SandboxMenu::Get();
   if (!menu && !templateMainMenu.empty()) {
-    if (GameObject* o = Engine::Templates::Instantiate(templateMainMenu)) menu = o->GetComponentInChildren<MainMenuController>(true);
+    if (GameObject* o = Engine::Templates::Instantiate(templateMainMenu)) menu = o->GetComponentInChildren<SandboxMenu>(true);
   }
   if (menu) {
     currentMainMenu = menu->gameObject();
@@ -59,13 +58,19 @@ void GameController::Start() {
   SetEffect(GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Effect) != 0);
   GameAds::StartCountInterAd(false);
   if (firstDoll) lstDollCreated.push_back(firstDoll);
+  if (!gameObject()->GetComponent<SceneBoundsGuard>()) gameObject()->AddComponent<SceneBoundsGuard>();
   if (!objContainerEffect) {
     GameObject* c = GameObject::Create("container_effect");
     c->transform().SetPosition(Vector3(0));
     if (sceneContainer) c->SetParent(sceneContainer.Get());
     objContainerEffect = c;
   }
-  Engine::Time::timeScale = menu ? menu->TimeScale : 1.5f;
+  Engine::Time::timeScale = menu ? menu->GetTimeScale() : 1.5f;
+}
+
+std::optional<float> GameController::CreationDepth() const {
+  if (!posZCreateItem) return std::nullopt;
+  return posZCreateItem->transform().position().z;
 }
 
 Vector3 GameController::CreationPoint(const Vector3& worldPoint) const {
@@ -73,7 +78,7 @@ Vector3 GameController::CreationPoint(const Vector3& worldPoint) const {
   return GameUtils::GetPositionOnLine(CameraPosition(), worldPoint, z);
 }
 
-void GameController::SetItemSelected(Orvik::UI::ItemSlotUI* slot) {
+void GameController::SetItemSelected(ItemSlotEntry* slot) {
   count_current_click = 0;
   itemSelected = slot;
 }
@@ -88,7 +93,7 @@ GameObject* GameController::CreateUnderContainer(const std::string& templateName
 }
 
 GameObject* GameController::CreateItem(const Vector3& hit) {
-  Orvik::UI::ItemSlotUI* slot = itemSelected.Get();
+  ItemSlotEntry* slot = itemSelected.Get();
   if (!slot) return nullptr;
   const bool isDoll = slot->category_Item == Category_Item::Doll;
   if (isDoll && count_doll >= max_doll) return nullptr;
@@ -96,7 +101,7 @@ GameObject* GameController::CreateItem(const Vector3& hit) {
   if (!o) return nullptr;
   if (isDoll) {
     count_doll += 1;
-    if (auto* menu = MainMenuController::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
+    if (auto* menu = SandboxMenu::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
     lstDollCreated.push_back(o);
     DeleteLatestDollDead();
   }
@@ -118,7 +123,7 @@ void GameController::OnDollDead(RagdollController* doll) {
   lstDollCreated.erase(it);
   count_doll = std::max(count_doll - 1, 0);
   lstDollDead.emplace_back(doll);
-  if (auto* menu = MainMenuController::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
+  if (auto* menu = SandboxMenu::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
 }
 
 void GameController::DeleteLatestDollDead() {
@@ -135,6 +140,19 @@ void GameController::DeleteLatestDollDead() {
   Engine::World::Destroy(oldest->gameObject());
 }
 
+void GameController::RemoveObject(GameObject* object) {
+  if (!object) return;
+  auto same = [object](const Engine::Ref<GameObject>& r) { return r.Get() == object; };
+  if (std::erase_if(lstDollCreated, same) > 0) {
+    count_doll = std::max(count_doll - 1, 0);
+    if (auto* menu = SandboxMenu::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
+  }
+  std::erase_if(lstDollDead, [object](const Engine::Ref<RagdollController>& r) { return !r || r->gameObject() == object; });
+  std::erase_if(lstObjCreated, same);
+  if (auto* doll = object->GetComponent<RagdollController>()) doll->DestroyPath();
+  Engine::World::Destroy(object);
+}
+
 void GameController::ClearAll() {
   for (auto& o : lstObjCreated)
     if (o) Engine::World::Destroy(o.Get());
@@ -145,7 +163,7 @@ void GameController::ClearAll() {
   lstObjCreated.clear();
   lstDollDead.clear();
   count_doll = 0;
-  if (auto* menu = MainMenuController::Get()) menu->UpdateCurrentDoll(0, max_doll);
+  if (auto* menu = SandboxMenu::Get()) menu->UpdateCurrentDoll(0, max_doll);
 }
 
 void GameController::SetEffect(bool value) {
@@ -184,11 +202,11 @@ float GameController::OnChangeDepthWithTouch(float z) const {
 void GameController::OnDoubleClickObj(Orvik::Action::DragAction* dragger) {
   if (is_joystick_control || !dragger) return;
   draggerSellectBar = dragger;
-  if (auto* menu = MainMenuController::Get()) menu->ShowPopupBarAction();
+  if (auto* menu = SandboxMenu::Get()) menu->ShowPopupBarAction();
 }
 
 void GameController::OnClickNoneDragger(const Vector3& posHit, const Vector3& posTouch) {
-  Orvik::UI::ItemSlotUI* slot = itemSelected.Get();
+  ItemSlotEntry* slot = itemSelected.Get();
   if (!slot || !slot->use_select || !slot->data) return;
   const auto& entry = *slot->data;
   const bool powerOrRope = Orvik::Data::SO::IsPowerOrRope(entry.category);
@@ -208,7 +226,7 @@ void GameController::OnClickNoneDragger(const Vector3& posHit, const Vector3& po
         const Vector3 screen = slot->GetAvaiablePos(posTouch);
         const Engine::Ray ray = cam->ScreenPointToRay(screen);
         Engine::RaycastHit hit;
-        if (Engine::Physics::Raycast(ray.origin, ray.direction, &hit, Engine::Physics::Infinity, ~0u)) CreateItem(hit.point);
+        if (Engine::Physics::Raycast(ray.origin, ray.direction, &hit)) CreateItem(hit.point);
       }
       break;
     }
@@ -239,7 +257,7 @@ void GameController::OnClickNoneDragger(const Vector3& posHit, const Vector3& po
 }
 
 GameObject* GameController::OnHoldNoneDragger(const Vector3& pos, bool changeZ) {
-  Orvik::UI::ItemSlotUI* slot = itemSelected.Get();
+  ItemSlotEntry* slot = itemSelected.Get();
   if (!slot || !slot->use_select || !slot->data || slot->data->input_Type != Item_Input_Type::Hold) return nullptr;
   count_current_click = 0;
   if (!objCreatedHold && changeZ) {

@@ -2,26 +2,27 @@
 #include <string>
 #include <vector>
 
+#include "common/SandboxScene.h"
+#include "control/ItemSlotEntry.h"
 #include "control/MaterialStatus.h"
 #include "engine/core/Fields.h"
-#include "items/DragAction.h"
+#include "common/DragAction.h"
 #include "ragdoll/RagdollController.h"
-#include "ui/ItemSlotUI.h"
 
 namespace Orvik::Controller {
 
 // The controller of one sandbox scene: selection, creation of catalogue entries on the
 // creation plane, the doll limit and corpse removal, clearing, the depth mapping and the
 // effects switch.
-class GameController : public Engine::Component {
+class GameController : public Engine::Component, public Orvik::Utils::SandboxScene::Host {
   ORVIK_COMPONENT(GameController)
  public:
-  static GameController* Get() { return api_; }
+  static GameController* Get() { return dynamic_cast<GameController*>(Orvik::Utils::SandboxScene::GetHost()); }
 
   std::vector<MaterialStatus> lstMatStatus;
   Engine::Ref<Engine::GameObject> sceneContainer;
   Engine::Ref<Engine::GameObject> posZCreateItem;
-  Engine::Ref<Orvik::UI::ItemSlotUI> itemSelected;
+  Engine::Ref<ItemSlotEntry> itemSelected;
   std::string templateMainMenu;
   Engine::Ref<Engine::GameObject> currentMainMenu;
   Engine::Ref<Engine::GameObject> volumeProcess;
@@ -45,11 +46,14 @@ class GameController : public Engine::Component {
   void Start() override;
   void OnDestroy() override;
 
-  void SetItemSelected(Orvik::UI::ItemSlotUI* slot);
+  void SetItemSelected(ItemSlotEntry* slot);
   Engine::GameObject* CreateItem(const Engine::Vector3& hit);
   Engine::MaterialPtr GetMatByStatus(Orvik::Data::Projectiles_Type type) const;
-  void OnDollDead(RagdollController* doll);
+  void OnDollDead(RagdollController* doll) override;
   void DeleteLatestDollDead();
+  // Takes one sandbox object out of play as a clear would: a living doll frees its slot, a
+  // corpse leaves the corpse list, and the object is destroyed.
+  void RemoveObject(Engine::GameObject* object);
   void ClearAll();
   void SetEffect(bool value);
   bool CheckScaleExplosive();
@@ -63,6 +67,11 @@ class GameController : public Engine::Component {
   void OnReleaseInput();
   void DelayDestroyCreatedHold();
   void OnDeactiveDragger();
+
+  // The scene's side of the sandbox for the layers below.
+  Engine::GameObject* SceneContainer() const override { return sceneContainer.Get(); }
+  std::optional<float> CreationDepth() const override;
+  void ClearSelection() override { SetItemSelected(nullptr); }
 
   // The point of the camera's line of sight through `worldPoint` at the creation plane's depth.
   Engine::Vector3 CreationPoint(const Engine::Vector3& worldPoint) const;
@@ -84,7 +93,6 @@ class GameController : public Engine::Component {
  private:
   Engine::Routine WaitFps();
   Engine::GameObject* CreateUnderContainer(const std::string& templateName, const Engine::Vector3& position);
-  static inline GameController* api_ = nullptr;
 };
 
 }  // namespace Orvik::Controller

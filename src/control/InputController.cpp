@@ -5,6 +5,7 @@
 #include "common/TagGame.h"
 #include "control/CameraController.h"
 #include "control/GameController.h"
+#include "control/SandboxMenu.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -13,7 +14,6 @@
 #include "engine/render/Screen.h"
 #include "items/ProjectilesAction.h"
 #include "ragdoll/RagdollController.h"
-#include "ui/MainMenuController.h"
 
 namespace Orvik::Controller {
 
@@ -239,7 +239,7 @@ void InputController::OnBeginDragFirst(const Vector3& p) {
     item->ResetRotateCreate(kHeadingResetSeconds);
     item->PlaySoundActive(true);
     if (item->gameObject()->GetComponentInChildren<ProjectilesAction>(true)) {
-      if (auto* menu = MainMenuController::Get()) menu->ShowToolTipFire(true);
+      if (auto* menu = SandboxMenu::Get()) menu->ShowToolTipFire(true);
     }
     if (!item->ChangeZWhenBeginDrag()) return;
   } else {
@@ -316,9 +316,9 @@ void InputController::OnEndDragFirst(const Vector3& p) {
                    touchModeFirst == TouchMode::Click && !IsClickUI();
   if (tap) {
     GameController* gc = GameController::Get();
-    MainMenuController* menu = MainMenuController::Get();
+    SandboxMenu* menu = SandboxMenu::Get();
     if (DraggerItem* item = HeldItem()) {
-      if (menu && menu->is_delete_item) {
+      if (menu && menu->IsDeleteItem()) {
         Engine::World::Destroy(item->gameObject());
         menu->DeselectDeleteItem();
       } else if (gc && (item->itemType == ItemType::Stabbing || item->itemType == ItemType::Firearm)) {
@@ -368,7 +368,7 @@ void InputController::OnDraggingSecond(const Vector3& p) {
     d->OnChangeZCoordinate(dy);
     if (d->dragStartPos.z < nearest) d->dragStartPos.z = nearest;
   }
-  if (auto* menu = MainMenuController::Get()) menu->OnChangeDepthWithTouch(anchor->dragStartPos.z);
+  if (auto* menu = SandboxMenu::Get()) menu->OnChangeDepthWithTouch(anchor->dragStartPos.z);
 }
 
 void InputController::OnHoldingSecond(const Vector3& p) {
@@ -428,23 +428,23 @@ void InputController::OnEndDragSecond(const Vector3& p) {
 // ---- depth slider, external drop, interface
 
 void InputController::ShowDepthSlider() {
-  MainMenuController* menu = MainMenuController::Get();
+  SandboxMenu* menu = SandboxMenu::Get();
   DraggerItem* anchor = draggerSpringJoint.Get();
   if (!menu || !anchor) return;
   menu->ShowSliderChangeDepth(true);
   sliderShown_ = true;
   menu->OnChangeDepthWithTouch(anchor->dragStartPos.z);
   // The menu outlives the scene; the callback must not outlive this controller.
-  menu->onActionChangeDepth = [self = Engine::Ref<InputController>(this)](float z) {
+  menu->SetActionChangeDepth([self = Engine::Ref<InputController>(this)](float z) {
     if (InputController* input = self.Get()) input->OnSliderChangeDepth(z);
-  };
+  });
 }
 
 void InputController::HideDepthSlider() {
   // Only what this controller showed: the item list shows the same slider for its own drags.
   if (!sliderShown_) return;
   sliderShown_ = false;
-  if (auto* menu = MainMenuController::Get()) menu->ShowSliderChangeDepth(false);
+  if (auto* menu = SandboxMenu::Get()) menu->ShowSliderChangeDepth(false);
 }
 
 void InputController::OnSliderChangeDepth(float z) {
@@ -473,7 +473,7 @@ void InputController::OnDeactiveJoint() {
 
 bool InputController::IsClickUI() const {
   if (is_click_ui) return true;
-  const MainMenuController* menu = MainMenuController::Get();
+  const SandboxMenu* menu = SandboxMenu::Get();
   return menu && menu->IsAnyPopupOpen();
 }
 

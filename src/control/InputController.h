@@ -5,7 +5,7 @@
 #include "engine/input/Touch.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/render/LineRenderer.h"
-#include "items/DraggerDoll.h"
+#include "ragdoll/DraggerDoll.h"
 #include "items/DraggerItem.h"
 
 namespace Orvik::Controller {

@@ -1,7 +1,7 @@
 #include "destruction/VoxelDestructOnContact.h"
 
 #include "engine/physics/Collision.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelDestruction {
 

@@ -2,7 +2,7 @@
 
 #include "destruction/VoxelBody.h"
 #include "engine/core/World.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelDestruction {
 

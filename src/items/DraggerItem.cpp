@@ -6,12 +6,12 @@
 
 #include "audio/GameAudio.h"
 #include "common/GameUtils.h"
-#include "control/CameraController.h"
-#include "control/GameController.h"
+#include "common/SandboxScene.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "items/ProjectilesAction.h"
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollController.h"
@@ -22,11 +22,6 @@ using Engine::RigidbodyConstraints;
 using Engine::Vector3;
 
 namespace {
-
-Engine::Camera* SceneCamera() {
-  if (auto* cc = Orvik::Controller::CameraController::Get()) return cc->GetCamera();
-  return Engine::Camera::main();
-}
 
 // Normalised linear interpolation along the shorter way round.
 Engine::Quaternion Nlerp(const Engine::Quaternion& a, Engine::Quaternion b, float t) {
@@ -70,7 +65,7 @@ Engine::RigidBody* DraggerItem::GetRigidbody() {
 // ---- drag on the finger anchor
 
 void DraggerItem::OnBeginDrag(const Engine::RaycastHit& hit, const Vector3& posTouch) {
-  if (auto* gc = Orvik::Controller::GameController::Get()) gc->SetItemSelected(nullptr);
+  Orvik::Utils::SandboxScene::ClearSelection();
   if (!wasDragging) StartDrag(hit, posTouch);
 }
 
@@ -79,7 +74,7 @@ void DraggerItem::StartDrag(const Engine::RaycastHit& hit, const Vector3& posTou
   wasDragging = true;
   dragStartPos = hit.point;
   if (itemType == ItemType::Stabbing) SetZToNearestDoll(offsetDragZ);
-  Engine::Camera* cam = SceneCamera();
+  Engine::Camera* cam = Orvik::Utils::SandboxScene::Camera();
   const Vector3 camPos = cam ? cam->transform().position() : Vector3(0);
   dragStartPos = Orvik::Utils::GameUtils::GetPositionOnLine(camPos, hit.point, dragStartPos.z);
   if (cam) {
@@ -96,7 +91,7 @@ void DraggerItem::StartDrag(const Engine::RaycastHit& hit, const Vector3& posTou
 
 void DraggerItem::OnDragging(const Vector3& posTouch, const Engine::RaycastHit&, bool) {
   if (!wasDragging) return;
-  Engine::Camera* cam = SceneCamera();
+  Engine::Camera* cam = Orvik::Utils::SandboxScene::Camera();
   if (!cam) return;
   const Vector3 f = cam->ScreenToWorldPoint(posTouch.x, posTouch.y, cam->WorldToScreenPoint(dragStartPos).z);
   const Vector3 target(dragStartPos.x + f.x - dragStartScreenWPos.x, dragStartPos.y + f.y - dragStartScreenWPos.y,

@@ -4,7 +4,7 @@
 
 #include "engine/core/TweenSequence.h"
 #include "engine/physics/Collider.h"
-#include "items/DragAction.h"
+#include "common/DragAction.h"
 #include "items/ItemType.h"
 
 namespace Orvik::Action {

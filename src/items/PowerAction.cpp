@@ -1,6 +1,6 @@
 #include "items/PowerAction.h"
 
-#include "control/UniqueID.h"
+#include "common/UniqueID.h"
 
 namespace Orvik::Power {
 

@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ragdoll/Animator.h"
 #include "engine/ragdoll/RagdollAnimator.h"
-#include "items/DraggerDoll.h"
+#include "ragdoll/DraggerDoll.h"
 #include "ragdoll/ActionRagdollDamageReciver.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"

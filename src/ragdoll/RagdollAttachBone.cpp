@@ -1,8 +1,8 @@
 #include "ragdoll/RagdollAttachBone.h"
 
-#include "control/GameController.h"
-#include "control/GameEffectController.h"
-#include "control/ID_Effect.h"
+#include "common/SandboxScene.h"
+#include "common/GameEffectController.h"
+#include "common/ID_Effect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
@@ -12,9 +12,9 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ragdoll/LimbContactReporter.h"
 #include "engine/ragdoll/RagdollAnimator.h"
-#include "items/DraggerDoll.h"
+#include "ragdoll/DraggerDoll.h"
 #include "ragdoll/ActionDragDoll.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace Orvik::Helper {
 
@@ -41,8 +41,7 @@ bool TearLoose(Engine::RagdollAnimator* ragdoll, Engine::GameObject* bone) {
   record->joint->SetBreakForce(0);
   if (body) body->AddForce(kLooseNudge, Engine::ForceMode::Acceleration);
   ragdoll->SetBoneBroken(body);
-  if (auto* game = Orvik::Controller::GameController::Get(); game && game->sceneContainer)
-    bone->SetParent(game->sceneContainer.Get(), true);
+  if (Engine::GameObject* container = Orvik::Utils::SandboxScene::Container()) bone->SetParent(container, true);
   return true;
 }
 

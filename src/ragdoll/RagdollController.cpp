@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "control/GameController.h"
-#include "control/UniqueID.h"
+#include "common/SandboxScene.h"
+#include "common/UniqueID.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "ragdoll/RagdollAI.h"
@@ -68,7 +68,7 @@ void RagdollController::SetDead() {
   actionDragDoll->SetDead();
   if (animator) animator->SetEnabled(false);
   if (auto* equipment = GetRagdollEquipment()) equipment->Unequipment();
-  if (auto* game = GameController::Get()) game->OnDollDead(this);
+  Orvik::Utils::SandboxScene::DollDied(this);
 }
 
 void RagdollController::SetBreakBodyPath(Break_Path breakType) {

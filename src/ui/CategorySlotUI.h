@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "control/data/CategorySO.h"
+#include "catalogue/CategorySO.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "control/data/DataSandBox.h"
+#include "catalogue/DataSandBox.h"
 #include "engine/core/Fields.h"
 #include "ui/CategorySlotUI.h"
 #include "ui/ItemSlotUI.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "control/data/DataSandBox.h"
+#include "catalogue/DataSandBox.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiPanel.h"

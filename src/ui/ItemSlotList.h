@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/data/CategorySO.h"
+#include "catalogue/CategorySO.h"
 #include "ui/CategorySlotUI.h"
 #include "ui/ItemSlotUI.h"
 

@@ -2,7 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "control/data/ItemDataSO.h"
+#include "catalogue/ItemDataSO.h"
+#include "control/ItemSlotEntry.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/UiImage.h"
@@ -19,18 +20,14 @@ class GroupItemController;
 // scene, showing a translucent preview on the creation plane on the way, and the entry is
 // created where it is dropped. The game controller reads the selected slot's entry and
 // placement bounds through it.
-class ItemSlotUI : public Engine::Component {
+class ItemSlotUI : public Orvik::Controller::ItemSlotEntry {
   ORVIK_COMPONENT(ItemSlotUI)
  public:
   Engine::Ref<Engine::UiImage> icon;
   std::string templateItemUI;
-  std::string templateItemDrag;
   Engine::Ref<Engine::UiToggle> toggle;
-  Orvik::Data::SO::Category_Item category_Item = Orvik::Data::SO::Category_Item::None;
   // The entry's margin in reference pixels; fractions of the screen after DefineBoundScreen.
   Engine::Vector2 size{0};
-  std::shared_ptr<Orvik::Data::SO::ItemDataSO> data;
-  bool use_select = true;
   Engine::AudioClipRef clipDrop;
   Engine::Ref<GroupItemController> groupItemController;
   // Placement bounds in screen pixels, bottom-left origin.
@@ -64,7 +61,7 @@ class ItemSlotUI : public Engine::Component {
   void OnEventDrop(const Engine::UiPointerEvent& eventData);
   void OnChangeDepth(float posZ);
   // The screen point clamped to the placement bounds (z kept).
-  Engine::Vector3 GetAvaiablePos(const Engine::Vector3& pos) const;
+  Engine::Vector3 GetAvaiablePos(const Engine::Vector3& pos) const override;
 
   bool previewShown() const;
 

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "control/data/DataSandBox.h"
+#include "catalogue/DataSandBox.h"
+#include "control/SandboxMenu.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
@@ -14,10 +15,10 @@ namespace Orvik::Controller {
 
 // The sandbox's menu overlay. It survives scene loads; the game controller reaches it through
 // Get() to show the doll count and the action bar. Its panels and buttons build on this.
-class MainMenuController : public Engine::Component {
+class MainMenuController : public SandboxMenu {
   ORVIK_COMPONENT(MainMenuController)
  public:
-  static MainMenuController* Get() { return instance_; }
+  static MainMenuController* Get() { return dynamic_cast<MainMenuController*>(SandboxMenu::Get()); }
   float TimeScale = 1.5f;
   std::string dollCountText;
   // The catalogue the list panels are built from (loaded on first use).
@@ -42,19 +43,20 @@ class MainMenuController : public Engine::Component {
   // Closes the open item lists (the overlay's tap).
   void HideListItem();
 
-  void UpdateCurrentDoll(int current, int max);
-  void ShowPopupBarAction() {}
-  void ResetSlideMoveCam() {}
-  void ShowNativeBannerAd(bool) {}
+  float GetTimeScale() const override { return TimeScale; }
+  void UpdateCurrentDoll(int current, int max) override;
+  void ShowPopupBarAction() override {}
+  void ResetSlideMoveCam() override {}
+  void ShowNativeBannerAd(bool) override {}
   void SetTimeScale();
 
-  // Shows or hides the depth slider; hiding it also drops its callback.
-  void ShowSliderChangeDepth(bool show);
-  // Puts the slider at world depth `z` without calling back.
-  void OnChangeDepthWithTouch(float z);
-  void ShowToolTipFire(bool) {}
-  void DeselectDeleteItem() { is_delete_item = false; }
-  bool IsAnyPopupOpen() const { return false; }
+  void ShowSliderChangeDepth(bool show) override;
+  void OnChangeDepthWithTouch(float z) override;
+  void SetActionChangeDepth(std::function<void(float)> action) override { onActionChangeDepth = std::move(action); }
+  void ShowToolTipFire(bool) override {}
+  bool IsDeleteItem() const override { return is_delete_item; }
+  void DeselectDeleteItem() override { is_delete_item = false; }
+  bool IsAnyPopupOpen() const override { return false; }
 
   static void DeclareFields(auto& f) {
     f("TimeScale", &MainMenuController::TimeScale)("groupItemController", &MainMenuController::groupItemController)(
@@ -68,7 +70,6 @@ class MainMenuController : public Engine::Component {
   Engine::EventToken overlayToken_ = 0, showGroupToken_ = 0;
   Engine::EventToken sliderToken_ = 0;
   Engine::Ref<Engine::UiSlider> subscribed_;
-  static inline MainMenuController* instance_ = nullptr;
 };
 
 }  // namespace Orvik::Controller

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 #include "engine/core/Templates.h"
 
 #include "app/ScenarioRunner.h"
@@ -12,7 +12,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/core/Time.h"
+#include "engine/ragdoll/HumanBones.h"
+#include "engine/ragdoll/RagdollAnimator.h"
 
 namespace {
 
@@ -60,6 +64,50 @@ TEST(ImpulseStep, PushesTheBodyOfTheNamedObject) {
   run(R"({"at": 0, "impulse": {"object": "nobody", "value": [0, 5, 0]}})");
   EXPECT_TRUE(log.Contains("Scenario step 3: impulse: no object 'nobody'"));
   EXPECT_NEAR(rb->velocity().y, 2.5f, 1e-5f);
+  Engine::World::Get().Reset();
+}
+
+// A push on a doll goes to its bones, never to its walking root (1 kg, no gravity, nothing
+// slows it): ten pushes of 30 N*s used to send the root, and the standing doll with it, 63 km
+// away in 20 s. Named as the doll, its walking root or one bone, the doll stays in the room.
+TEST(ImpulseStep, PushesOnADollMoveItsBonesNotItsWalkingRoot) {
+  for (const char* target : {"d1", "Root", "Chest"}) {
+    SCOPED_TRACE(target);
+    Engine::World::Get().Reset();
+    Engine::Time::timeScale = 1.5f;
+    Engine::GameObject* floor = Engine::GameObject::Create("Floor");
+    floor->SetLayer(6);
+    floor->transform().SetPosition(Engine::Vector3(0, -0.5f, 0));
+    floor->AddComponent<Engine::BoxCollider>()->SetSize(Engine::Vector3(200, 1, 200));
+    Engine::GameObject* doll = Engine::Templates::Instantiate("capsule_doll");
+    ASSERT_NE(doll, nullptr);
+    auto* ragdoll = doll->GetComponent<Engine::RagdollAnimator>();
+    Orvik::App::ScenarioRunner runner;
+    runner.SetAlias("d1", doll);
+    const Orvik::App::StepKind* kind = Orvik::App::FindScenarioStep("impulse");
+    const Json step = {{"at", 0}, {"impulse", {{"object", target}, {"value", {30, 0, 0}}}}};
+    Orvik::App::StepContext ctx{step.at("impulse"), step, 0, runner, {}};
+    Engine::World::Get().Step(1.0f / 60.0f);
+    auto momentum = [&] {
+      float p = 0;
+      for (const auto& b : ragdoll->allBones()) p += b.body->mass() * b.body->velocity().x;
+      return p;
+    };
+    for (int push = 0; push < 10; ++push) {
+      const float before = momentum();
+      kind->run(ctx);
+      EXPECT_NEAR(momentum() - before, 30.0f, 0.01f) << "the whole push reaches the bones";
+      for (int frame = 0; frame < 80; ++frame) Engine::World::Get().Step(1.0f / 60.0f);  // 2 s each
+    }
+    ASSERT_TRUE(ragdoll->walkingRoot());
+    EXPECT_EQ(ragdoll->walkingRoot()->velocity(), Engine::Vector3(0));
+    EXPECT_LT(std::abs(ragdoll->walkingRoot()->position().x), 5.0f);
+    for (const auto& b : ragdoll->allBones()) {
+      EXPECT_TRUE(Engine::IsFinite(b.body->position()));
+      EXPECT_LT(glm::length(b.body->position()), 20.0f) << b.object->name();
+    }
+  }
+  Engine::Time::timeScale = 1.0f;
   Engine::World::Get().Reset();
 }
 

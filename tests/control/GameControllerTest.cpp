@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "common/KeyLocal.h"
 #include "control/CameraController.h"
 #include "control/GameController.h"
-#include "engine/TempAssets.h"
+#include "control/SceneBoundsGuard.h"
+#include "engine/core/TempAssets.h"
 #include "common/GameUtils.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
@@ -134,10 +136,13 @@ TEST_F(GameControllerTest, ClearAllRemovesEverythingAndCountsZero) {
   gc->SetItemSelected(Slot("prop", Category_Item::Tools));
   Engine::Ref<GameObject> prop(gc->CreateItem({0, 0, 4}));
   Engine::Ref<GameObject> first(gc->firstDoll.Get());
+  gc->OnDollDead(first->GetComponent<RagdollController>());
+  ASSERT_EQ(gc->lstDollDead.size(), 1u);
   gc->ClearAll();
   Frames(1);
   EXPECT_FALSE(prop);
-  EXPECT_FALSE(first) << "the authored first doll goes with the others";
+  EXPECT_FALSE(first) << "the authored first doll goes with the others, dead or alive";
+  EXPECT_TRUE(gc->lstDollDead.empty()) << "no corpse is left to count towards the limit";
   EXPECT_EQ(gc->count_doll, 0);
   EXPECT_EQ(MainMenuController::Get()->dollCountText, "0/3");
 }
@@ -221,6 +226,49 @@ TEST_F(GameControllerTest, CameraSliderMapsBetweenTheCameraMarkersAndClamps) {
     cc->OnChangePosCam(v);
     EXPECT_EQ(camObj->transform().position(), Vector3(1, 3, z)) << v;
   }
+}
+
+// What leaves the sandbox for good is removed through the controller: a lost doll frees its
+// slot, a lost corpse leaves the corpse list, and what is still in the room stays.
+TEST_F(GameControllerTest, ObjectsLostBelowTheFloorOrFarAwayAreRemovedAndFreeTheirSlots) {
+  auto* guard = gc->gameObject()->GetComponent<SceneBoundsGuard>();
+  ASSERT_NE(guard, nullptr) << "every sandbox gets the guard";
+  gc->SetItemSelected(Slot("doll", Category_Item::Doll));
+  GameObject* fallen = gc->CreateItem({0, 0, 4});
+  GameObject* corpse = gc->CreateItem({0, 0, 4});
+  ASSERT_TRUE(fallen && corpse);
+  EXPECT_EQ(gc->count_doll, 3);
+  gc->OnDollDead(corpse->GetComponent<RagdollController>());
+  gc->SetItemSelected(Slot("prop", Category_Item::Tools));
+  struct Case {
+    const char* what;
+    Vector3 where;
+    bool lost;
+  };
+  const std::vector<Case> cases = {
+      {"just above the fall limit", {0, -19.5f, 0}, false}, {"past the fall limit", {0, -20.5f, 0}, true},
+      {"inside the distance", {199, 0, 0}, false},          {"far off", {0, 150, 150}, true},
+  };
+  std::vector<std::pair<Engine::Ref<GameObject>, const Case*>> props;
+  for (const auto& c : cases) {
+    GameObject* p = gc->CreateItem({0, 0, 4});
+    ASSERT_NE(p, nullptr);
+    p->transform().SetPosition(c.where);
+    props.emplace_back(p, &c);
+  }
+  Engine::Ref<GameObject> fallenRef(fallen), corpseRef(corpse);
+  fallen->transform().SetPosition({0, -40, 0});
+  corpse->transform().SetPosition({500, 0, 0});
+  Frames(10);
+  for (auto& [ref, c] : props) EXPECT_EQ(!ref, c->lost) << c->what;
+  EXPECT_FALSE(fallenRef);
+  EXPECT_FALSE(corpseRef);
+  EXPECT_TRUE(gc->firstDoll) << "the doll in the room stays";
+  EXPECT_EQ(gc->count_doll, 1) << "the fallen doll's slot is free again";
+  EXPECT_EQ(MainMenuController::Get()->dollCountText, "1/3");
+  EXPECT_TRUE(gc->lstDollDead.empty());
+  EXPECT_EQ(gc->lstDollCreated.size(), 1u);
+  EXPECT_EQ(gc->lstObjCreated.size(), 2u) << "the two props still in bounds";
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "control/BalanceActionToRotate.h"
-#include "control/DelayDestroy.h"
+#include "common/DelayDestroy.h"
 #include "control/FollowTarget.h"
 #include "control/GameOptimize.h"
-#include "control/UniqueID.h"
+#include "common/UniqueID.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"

@@ -144,8 +144,30 @@ class InputControllerTest : public ::testing::Test {
   DraggerItem* anchor = nullptr;
 };
 
-TEST_F(InputControllerTest, HeldItemsAreShiftedByAFractionOfTheScreenWidth) {
-  EXPECT_FLOAT_EQ(input->touchOffset, 0.11f * kW);
+// A dragged item is drawn 0.11 of the screen width toward the middle of the screen, so the
+// finger does not cover it: right of a finger on the left half, left of one on the right.
+TEST_F(InputControllerTest, HeldItemsAreDrawnShiftedTowardTheMiddleByAFractionOfTheScreenWidth) {
+  for (float x : {-1.5f, 1.5f}) {
+    SCOPED_TRACE(testing::Message() << "crate at x " << x);
+    Load();
+    DraggerItem* crate = Prop(Vector3(x, 0.3f, 2));
+    const Vector2 grip = ScreenOf(Vector3(x, 0.3f, 1.7f));
+    Touch(TouchPhase::Began, grip);
+    Frames(1);
+    ASSERT_EQ(input->draggerObj.Get(), crate);
+    const Vector2 finger = grip + Vector2(0, 200);
+    for (int i = 1; i <= 30; ++i) {
+      Touch(TouchPhase::Moved, grip + (finger - grip) * (i / 30.0f));
+      Frames(1);
+    }
+    Frames(90);
+    const float shift = (finger.x < kW / 2 ? 1 : -1) * 0.11f * kW;
+    // The crate hangs on its spring off the point it is drawn to, which puts its grip up to a
+    // sixth of the shift away from that point on screen.
+    EXPECT_NEAR(ScreenOf(crate->GetLocalAnchor()).x, finger.x + shift, 0.25f * std::abs(shift));
+    Touch(TouchPhase::Ended, finger);
+    Frames(2);
+  }
 }
 
 // What counts as a tap on empty floor: placing the selected entry shows it.
@@ -161,6 +183,7 @@ TEST_F(InputControllerTest, TapsOnTheFloorPlaceTheSelectedEntry) {
       {"quick tap", 0, 0, false, true},
       {"rests 0.45 s: a hold", 0.45f, 0, false, false},
       {"rests 0.45 s, lifted soon after a release", 0.45f, 0, true, true},
+      {"rests 0.6 s, lifted soon after a release: too long", 0.6f, 0, true, false},
       {"last frame moved 3 px", 0.1f, 3, false, true},
       {"last frame moved 4 px", 0.1f, 4, false, false},
   };
@@ -182,6 +205,26 @@ TEST_F(InputControllerTest, TapsOnTheFloorPlaceTheSelectedEntry) {
     Frames(3);
     EXPECT_EQ(Created() - before, c.placed ? 1u : 0u);
   }
+}
+
+// Lifting the finger lets go there and then: a tap that begins the very next frame, with no
+// frame without a finger in between, is a tap on the floor and places the selected entry.
+TEST_F(InputControllerTest, ATapRightAfterLettingGoOfAnItemIsATapOnTheFloor) {
+  DraggerItem* crate = Prop(Vector3(-1.5f, 0.3f, 2));
+  const Vector2 grip = ScreenOf(Vector3(-1.5f, 0.3f, 1.7f));
+  Touch(TouchPhase::Began, grip);
+  Frames(1);
+  ASSERT_EQ(input->draggerObj.Get(), crate);
+  Touch(TouchPhase::Ended, grip);
+  Frames(1);
+  SelectCrate();  // grabbing an item clears the selection
+  const size_t before = Created();
+  const Vector2 floor(640, 120);
+  Touch(TouchPhase::Began, floor);
+  Frames(1);
+  Touch(TouchPhase::Ended, floor);
+  Frames(3);
+  EXPECT_EQ(Created() - before, 1u);
 }
 
 // Grab, drag and release a crate: the anchor appears at the grip, the crate hangs on a

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "control/FPSDisplay.h"
-#include "control/GameEffectController.h"
+#include "common/GameEffectController.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"

@@ -1,7 +1,7 @@
 // Dripping releases pre-cut fragments near the oldest hit; status tinting; timed deletion.
 #include <gtest/gtest.h>
 
-#include "control/DelayDestroy.h"
+#include "common/DelayDestroy.h"
 #include "destruction/FragmentFile.h"
 #include "destruction/VoxelFixture.h"
 #include "engine/physics/MeshCollider.h"

@@ -1,6 +1,8 @@
 // Grid questions, the fragment file format, the fragment search and the island search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "destruction/CollapseBuilder.h"
 #include "destruction/FragmentBuilder.h"
 #include "destruction/FragmentCutter.h"
@@ -158,6 +160,37 @@ TEST(CollapseSearch, IslandsInOrderFoundCellsInOrderReached) {
   // Breadth first with +x, +y, +z, -x, -y, -z from a middle start.
   const auto plus = Islands(s, {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 0, 1}, {0, 0, 0}});
   EXPECT_EQ(plus, (std::vector<int>{I({0, 0, 0}), I({1, 0, 0}), I({2, 0, 0}), I({1, 1, 0}), I({1, 0, 1}), -1}));
+}
+
+// Shapes that are one island only through a path the search must walk in the given direction
+// away from where it starts (the lowest cell in flat order). A slab never needs -z; an arch
+// and a hook come back down.
+TEST(CollapseSearch, CellsJoinedOnlyThroughAnyOneOfTheSixDirectionsAreOneIsland) {
+  const Vector3Int s(3, 3, 3);
+  struct Case {
+    const char* name;
+    std::vector<Vector3Int> cells;
+  } cases[] = {
+      {"+x", {{0, 0, 0}, {1, 0, 0}}},
+      {"+y", {{0, 0, 0}, {0, 1, 0}}},
+      {"+z", {{0, 0, 0}, {0, 0, 1}}},
+      {"-x after +y", {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+      {"-y after +z", {{0, 1, 0}, {0, 1, 1}, {0, 0, 1}}},
+      {"-z: an arch", {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {2, 0, 0}}},
+      {"-z: a hook", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {2, 0, 2}, {2, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = Islands(s, c.cells);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(std::count(r.begin(), r.end(), -1), 1);
+    EXPECT_EQ(r.back(), -1);
+    std::vector<int> found(r.begin(), r.end() - 1), expected;
+    for (const auto& p : c.cells) expected.push_back(VoxelGridQuery::To1D(p, s));
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pre-cut fragments: read from their file or cut at load time, released, put back by a reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -105,6 +106,28 @@ TEST_F(PreCutFragments, ShippedModelsCarryTheCutVoxtoolMakes) {
     EXPECT_EQ(Slurp(models / (name + "_0.txt")), FragmentFile::Format(cut))
         << "run: voxtool fragments assets/models/" << name << ".vox --min " << radii.x << " --max " << radii.y
         << " (the doll parts: content)";
+  }
+}
+
+// With the radius fixed at a whole number, cells exactly that far from the seed (on an axis,
+// and at (2, 2, 1) for 3) belong to the first fragment.
+TEST(FragmentCut, CellsExactlyOnTheRadiusJoinTheFragment) {
+  for (int r : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "radius " << r);
+    const int n = r + 2;
+    VoxelDestruction::VoxelData grid({n, n, n}, std::vector<VoxelDestruction::Voxel>(static_cast<size_t>(n * n * n)));
+    for (auto& cell : grid.Blocks) cell.active = true;
+    std::vector<int> expected;
+    for (int z = 0; z < n; ++z)
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+          if (x * x + y * y + z * z <= r * r) expected.push_back(grid.Index(x, y, z));
+    std::vector<std::vector<int>> cut;
+    ASSERT_TRUE(VoxelDestruction::FragmentCutter::Cut(grid, float(r), float(r), cut));
+    ASSERT_FALSE(cut.empty());
+    std::vector<int> first = cut[0];
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, expected) << "the seed is the corner cell";
   }
 }
 

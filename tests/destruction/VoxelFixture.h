@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "destruction/CollapseBuilder.h"
-#include "engine/TempAssets.h"
+#include "engine/core/TempAssets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Templates.h"
@@ -15,7 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshFilter.h"
 #include "vox/VoxWriter.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace VoxelTests {
 

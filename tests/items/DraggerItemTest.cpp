@@ -8,7 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "items/DraggerItem.h"
-#include "items/ItemProperty.h"
+#include "common/ItemProperty.h"
 
 using namespace Engine;
 using Orvik::Action::DraggerItem;

@@ -278,6 +278,22 @@ TEST(VoxReader, FailuresCarryTheirMessages) {
   EXPECT_THROW(VoxReader::Read("no/such/file.vox", false), IOException);
 }
 
+// Under MAIN (level 0), chunks inside chunks down to level 64 read; one more level is refused.
+TEST(VoxReader, ChunksNestSixtyFourLevelsDeepAndNoDeeper) {
+  auto nested = [](int levels) {
+    Bytes chain = VoxBytes::Chunk("MATL", {});
+    for (int i = 1; i < levels; ++i) chain = VoxBytes::Chunk("MATL", {}, chain);
+    return File({OneModel(), chain, Rgba()});
+  };
+  EXPECT_EQ(ReadBytes(nested(64))->Models().size(), 1u);
+  try {
+    ReadBytes(nested(65));
+    ADD_FAILURE() << "65 levels read";
+  } catch (const VoxReader::InvalidDataException& e) {
+    EXPECT_STREQ(e.what(), "Chunks are nested more than 64 levels deep!");
+  }
+}
+
 TEST(VoxReader, EveryTruncationAndCorruptionFailsCleanly) {
   VoxReader::VoxWriter w;
   int m = w.AddModel({3, 2, 2}, {{0, 0, 0, 1}, {2, 1, 1, 7}});

@@ -68,6 +68,10 @@ std::vector<NamedGrid> Grids() {
          if (x % 2) return std::nullopt;
          return kGreen;
        })},
+      // More colours than the cull's colour cache has slots, every cell in sight.
+      {"a colour per cell", Grid({16, 8, 1}, [](int x, int y, int) {
+         return Color(static_cast<float>(x) / 15, static_cast<float>(y) / 7, 0.5f, 1);
+       })},
       {"hollow shell", Grid({6, 6, 6}, [](int x, int y, int z) -> std::optional<Color> {
          const bool inside = x > 0 && x < 5 && y > 0 && y < 5 && z > 0 && z < 5;
          if (inside) return std::nullopt;

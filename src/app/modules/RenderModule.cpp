@@ -31,7 +31,6 @@ bool Start(const AppConfig& config) {
     s.headless = Engine::HeadlessContext::Create();
     if (!s.headless) return false;
     Engine::Screen::Set(width, height, 160.0f);
-    Engine::Log::Infof("Rendering headless on {} ({}x{})", s.headless->rendererName(), width, height);
   } else {
     s.window = Engine::Window::Create("Orvik Sandbox", width, height);
     if (!s.window) return false;
@@ -39,6 +38,9 @@ bool Start(const AppConfig& config) {
     height = s.window->drawableHeight();
   }
   s.renderer = Engine::RenderSystem::Create(width, height);
+  if (s.renderer && s.headless)
+    Engine::Log::Infof("Rendering headless on {} ({}x{})", s.headless->rendererName(), s.renderer->width(),
+                       s.renderer->height());
   return s.renderer != nullptr;
 }
 

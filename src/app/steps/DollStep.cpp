@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"
-#include "voxel/VoxelObject.h"
+#include "destruction/VoxelObject.h"
 
 namespace {
 

@@ -1,13 +1,19 @@
-// {"at": 3.0, "impulse": {"object": "d1", "value": [0, 5, 0]}}: an impulse (N*s) on the rigid
-// body of the object named or aliased "d1" (its own body, else the first one below it).
+// {"at": 3.0, "impulse": {"object": "d1", "value": [0, 5, 0]}}: an impulse (N*s) on the object
+// named or aliased "d1": on its own body when it has one that takes forces (a crate, one bone
+// of a doll); on a doll as a whole (the doll, its animator's object or its walking root named)
+// every bone gets the same share of the push; else on the first body below it that takes
+// forces. A doll's walking root is never pushed: only the walk moves it.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ScenarioRunner.h"
 #include "app/ScenarioSteps.h"
 #include "engine/core/Log.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/ragdoll/RagdollAnimator.h"
 
 namespace {
 
@@ -44,12 +50,24 @@ void Run(Orvik::App::StepContext& ctx) {
     return;
   }
   Engine::RigidBody* body = object->GetComponent<Engine::RigidBody>();
-  if (!body) body = object->GetComponentInChildren<Engine::RigidBody>(false);
-  if (!body) {
+  if (body && !body->ignoresForces()) {
+    body->AddForce(impulse, Engine::ForceMode::Impulse);
+    return;
+  }
+  auto* doll = object->GetComponentInParent<Engine::RagdollAnimator>();
+  if (!doll) doll = object->GetComponentInChildren<Engine::RagdollAnimator>(false);
+  if (doll) {
+    doll->AddImpulse(impulse);
+    return;
+  }
+  std::vector<Engine::RigidBody*> below;
+  object->GetComponentsInChildren(below, false);
+  auto it = std::find_if(below.begin(), below.end(), [](Engine::RigidBody* b) { return !b->ignoresForces(); });
+  if (it == below.end()) {
     Engine::Log::Warningf("Scenario step {}: impulse: '{}' has no rigid body", ctx.index, name);
     return;
   }
-  body->AddForce(impulse, Engine::ForceMode::Impulse);
+  (*it)->AddForce(impulse, Engine::ForceMode::Impulse);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/ScenarioSteps.h"
 #include "control/GameController.h"
-#include "control/data/DataSandBox.h"
+#include "catalogue/DataSandBox.h"
 #include "engine/core/Log.h"
 #include "ui/ItemSlotUI.h"
 

@@ -34,7 +34,9 @@ std::optional<Engine::TouchPhase> ParsePhase(std::string s) {
 
 std::optional<std::string> FingerProblem(const json& v, const char* step) {
   if (!v.contains("finger")) return std::nullopt;
-  if (!v["finger"].is_number_integer() || v["finger"].get<int>() < 0 || v["finger"].get<int>() > 9)
+  // Read wide: a huge integer would wrap to a small finger number as an int.
+  const json& f = v["finger"];
+  if (!f.is_number_integer() || (f.is_number_unsigned() ? f.get<uint64_t>() > 9 : (f.get<int64_t>() < 0 || f.get<int64_t>() > 9)))
     return std::string(step) + " finger must be an integer from 0 to 9";
   return std::nullopt;
 }

@@ -1,17 +1,18 @@
 #include "engine/core/Settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,10 +30,16 @@ constexpr int kFormatVersion = 1;
 
 using Value = std::variant<int, float, std::string>;
 
+// Corrupt files moved aside are numbered settings.json.corrupt.1, .2, ...; the newest few stay.
+constexpr int kKeepCorrupt = 3;
+
 struct Store {
   fs::path directory;  // explicit folder, empty for the default lookup
   fs::path file;       // resolved on load
   bool loaded = false;
+  // The file is there but could not be read: it may hold the player's settings, so it is
+  // never written over this run; changes live in memory only.
+  bool readOnly = false;
   std::map<std::string, Value, std::less<>> values;
 };
 
@@ -76,21 +83,74 @@ bool Parse(const std::string& text, std::map<std::string, Value, std::less<>>& o
   return true;
 }
 
+// The number of a moved-aside copy ("settings.json.corrupt.3" -> 3; the unnumbered copy an
+// older build left counts as the oldest), or -1 for any other file.
+int CorruptNumber(const std::string& name, const std::string& base) {
+  if (name == base) return 0;
+  if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return -1;
+  int n = 0;
+  for (size_t i = base.size() + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 100000000) return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n > 0 ? n : -1;
+}
+
 void MoveAside(const fs::path& file, const char* why) {
-  fs::path aside = file;
-  aside += ".corrupt";
+  const std::string base = file.filename().string() + ".corrupt";
+  std::vector<std::pair<int, fs::path>> copies;
   std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const int n = CorruptNumber(it->path().filename().string(), base);
+    if (n >= 0) copies.emplace_back(n, it->path());
+  }
+  std::sort(copies.begin(), copies.end());
+  const int next = copies.empty() ? 1 : copies.back().first + 1;
+  fs::path aside = file.parent_path() / (base + "." + std::to_string(next));
   fs::rename(file, aside, ec);
   if (ec) {
     Log::Warningf("Settings file {} {}; could not move it aside: {}; starting empty", file.string(), why,
                   ec.message());
-  } else {
-    Log::Warningf("Settings file {} {}; kept as {}; starting empty", file.string(), why, aside.string());
+    return;
   }
+  Log::Warningf("Settings file {} {}; kept as {}; starting empty", file.string(), why, aside.string());
+  // The newest copies stay; older ones go, so a file that keeps breaking never fills the disk.
+  for (size_t i = 0; i + (kKeepCorrupt - 1) < copies.size(); ++i) fs::remove(copies[i].second, ec);
+}
+
+// Reads the whole of a regular file without ever blocking (a pipe or device in its place
+// could hold the game forever); false with the reason when it cannot.
+bool ReadRegularFile(const fs::path& file, std::string& text, std::string& why) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = ErrnoText();
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = ErrnoText();
+      ::close(fd);
+      return false;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 void Load(Store& s) {
   s.loaded = true;
+  s.readOnly = false;
   s.values.clear();
   const fs::path dir = s.directory.empty() ? DefaultDirectory() : s.directory;
   if (dir.empty()) {
@@ -99,17 +159,30 @@ void Load(Store& s) {
     return;
   }
   s.file = dir / kFileName;
-  std::error_code ec;
-  if (!fs::exists(s.file, ec)) return;
-  std::ifstream in(s.file, std::ios::binary);
-  if (!in) {
-    MoveAside(s.file, "is not readable");
+  // Only a missing file is an empty store. Anything else that cannot be read may still be the
+  // player's settings (a permission gone wrong, a folder or pipe in the way): it is left as it
+  // is and nothing is saved over it this run.
+  auto keep = [&](const std::string& why) {
+    s.readOnly = true;
+    Log::Warningf("Settings file {} cannot be read ({}); left as it is; settings are not saved this run",
+                  s.file.string(), why);
+  };
+  struct stat st {};
+  if (::stat(s.file.c_str(), &st) != 0) {
+    if (errno != ENOENT) keep(ErrnoText());
     return;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  if (!S_ISREG(st.st_mode)) {
+    keep(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    return;
+  }
+  std::string text, why;
+  if (!ReadRegularFile(s.file, text, why)) {
+    keep(why);
+    return;
+  }
   std::map<std::string, Value, std::less<>> parsed;
-  if (!Parse(text.str(), parsed)) {
+  if (!Parse(text, parsed)) {
     MoveAside(s.file, "is corrupt or truncated");
     return;
   }
@@ -137,7 +210,7 @@ bool WriteAll(int fd, const std::string& data) {
 
 // Write-through: temporary file, fsync, rename over the old file, fsync the folder.
 void Save(Store& s) {
-  if (s.file.empty()) return;
+  if (s.file.empty() || s.readOnly) return;
   json entries = json::object();
   for (const auto& [key, value] : s.values) {
     if (const int* i = std::get_if<int>(&value)) {

@@ -12,9 +12,12 @@ namespace Engine {
 //
 // The folder is, first match wins: SetDirectory, the ORVIK_DATA_DIR environment variable,
 // `$XDG_DATA_HOME/orvik`, `$HOME/.local/share/orvik`. The file is read on first use. A missing
-// file is an empty store; an unreadable, corrupt or truncated one logs a warning, is moved aside
-// to `settings.json.corrupt` and the store starts empty. A failed write logs a warning and keeps
-// the value in memory; the file on disk stays as it was.
+// file is an empty store. A corrupt or truncated one logs a warning, is moved aside to
+// `settings.json.corrupt.N` (numbered on; the newest three are kept) and the store starts empty.
+// One that is there but cannot be read (no permission, a folder or a pipe by that name, a read
+// error) may still hold the player's settings: it is left alone with a warning, the store
+// starts empty and nothing is saved this run. A failed write logs a warning and keeps the
+// value in memory; the file on disk stays as it was.
 //
 // Each key holds one value of one type. Setting a key with another type replaces it; reading a
 // key with a type other than the stored one returns the default (no conversion), while HasKey

@@ -1,8 +1,18 @@
 #include "engine/core/Transform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace Engine {
+
+bool Transform::Accept(bool finite, const char* what) {
+  if (finite) return true;
+  if (!warnedNonFinite_) {
+    warnedNonFinite_ = true;
+    Log::Warningf("Transform of '{}' refused a non-finite {}; it keeps its last one", owner_.name(), what);
+  }
+  return false;
+}
 
 Transform* Transform::parent() const {
   return owner_.parent() ? &owner_.parent()->transform() : nullptr;
@@ -41,16 +51,20 @@ void Transform::UpdateCache() const {
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
+  if (!Accept(IsFinite(p), "position")) return;
   localPosition_ = p;
   MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& r) {
-  localRotation_ = glm::normalize(r);
+  const Quaternion n = glm::normalize(r);
+  if (!Accept(IsFinite(n), "rotation")) return;
+  localRotation_ = n;
   MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
+  if (!Accept(IsFinite(s), "scale")) return;
   localScale_ = s;
   MarkDirty();
 }
@@ -76,32 +90,36 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
   return world_;
 }
 
+Vector3 Transform::LocalPositionFor(const Vector3& p) const {
+  if (const Transform* par = parent()) return Vector3(glm::inverse(par->localToWorldMatrix()) * Vector4(p, 1.0f));
+  return p;
+}
+
+Quaternion Transform::LocalRotationFor(const Quaternion& r) const {
+  if (const Transform* par = parent()) return glm::normalize(glm::inverse(par->rotation()) * r);
+  return glm::normalize(r);
+}
+
 void Transform::SetPosition(const Vector3& p) {
-  if (const Transform* par = parent()) {
-    localPosition_ = Vector3(glm::inverse(par->localToWorldMatrix()) * Vector4(p, 1.0f));
-  } else {
-    localPosition_ = p;
-  }
+  const Vector3 local = LocalPositionFor(p);
+  if (!Accept(IsFinite(p) && IsFinite(local), "position")) return;
+  localPosition_ = local;
   MarkDirty();
 }
 
 void Transform::SetRotation(const Quaternion& r) {
-  if (const Transform* par = parent()) {
-    localRotation_ = glm::normalize(glm::inverse(par->rotation()) * r);
-  } else {
-    localRotation_ = glm::normalize(r);
-  }
+  const Quaternion local = LocalRotationFor(r);
+  if (!Accept(IsFinite(local), "rotation")) return;
+  localRotation_ = local;
   MarkDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
-  if (const Transform* par = parent()) {
-    localPosition_ = Vector3(glm::inverse(par->localToWorldMatrix()) * Vector4(p, 1.0f));
-    localRotation_ = glm::normalize(glm::inverse(par->rotation()) * r);
-  } else {
-    localPosition_ = p;
-    localRotation_ = glm::normalize(r);
-  }
+  const Vector3 local = LocalPositionFor(p);
+  const Quaternion localRot = LocalRotationFor(r);
+  if (!Accept(IsFinite(p) && IsFinite(local), "position") || !Accept(IsFinite(localRot), "rotation")) return;
+  localPosition_ = local;
+  localRotation_ = localRot;
   MarkDirty();
 }
 

@@ -9,7 +9,10 @@ namespace Engine {
 class GameObject;
 
 // Position, rotation and scale of a scene object relative to its parent. World values are
-// derived on demand and cached until this transform or an ancestor changes.
+// derived on demand and cached until this transform or an ancestor changes. A non-finite
+// value (or one that becomes non-finite relative to the parent) is refused: the transform
+// keeps what it had and warns once, so an infinity from one bad number never spreads to the
+// object's children, its body and its neighbours.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -66,6 +69,9 @@ class Transform {
   friend class GameObject;
   void MarkDirty();
   void UpdateCache() const;
+  bool Accept(bool finite, const char* what);
+  Vector3 LocalPositionFor(const Vector3& world) const;
+  Quaternion LocalRotationFor(const Quaternion& world) const;
 
   GameObject& owner_;
   Vector3 localPosition_{0};
@@ -76,6 +82,7 @@ class Transform {
   mutable Matrix4x4 world_{1};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
   uint64_t changeStamp_ = 0;
+  bool warnedNonFinite_ = false;
 };
 
 }  // namespace Engine

@@ -225,6 +225,12 @@ void World::RunStarts() {
   }
 }
 
+void World::StartPending() {
+  // Bounded: a Start that always creates another waiting component must not hang the caller;
+  // what is left starts with the next frame as usual.
+  for (int round = 0; round < 16 && !impl_->pendingStart.empty(); ++round) RunStarts();
+}
+
 void World::Step(float realDeltaSeconds) {
   Time::BeginFrame(realDeltaSeconds);
   FrameTimings t;

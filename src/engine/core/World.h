@@ -63,6 +63,10 @@ class World {
   static World& Get();
 
   void Step(float realDeltaSeconds);
+  // Runs Start for every component waiting for it, and for the ones those Starts create, as
+  // the next frame would before anything else: a driver that acts on a freshly loaded scene
+  // (a scenario's first steps) then acts after the scene has set itself up, not before.
+  void StartPending();
   // Removes every object, routine, call and system-independent state; systems stay.
   void Reset();
 

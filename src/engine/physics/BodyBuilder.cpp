@@ -136,8 +136,11 @@ void BodyBuilder::Build(RigidBody& b) {
   b.comOffset_ = com;
   b.appliedDampingDt_ = 0;
   b.ApplyMaterialState();
-  b.lastFinitePosition_ = pos;
-  b.lastFiniteRotation_ = rot;
+  if (IsFinite(pos) && IsFinite(rot)) {
+    b.lastFinitePosition_ = pos;
+    b.lastFiniteRotation_ = rot;
+    b.hasFinitePose_ = true;
+  }
   b.prevPosition_ = b.currPosition_ = pos;
   b.prevRotation_ = b.currRotation_ = rot;
   b.dirty_ = false;

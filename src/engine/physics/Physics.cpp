@@ -144,7 +144,7 @@ void Physics::ResetSettings() {
   ResetLayerCollisionMatrix();
   SetBounceThreshold(2.0f);
   queriesHitTriggers = true;
-  ignoreRaycastLayer_ = 2;
+  // The ignore layer is the game's, not a scene's: it outlives scene loads.
 }
 
 namespace {

@@ -436,6 +436,30 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
   b.body_->activate(true);
 }
 
+// A pose from game code (a build or a teleport) that is not finite would put infinities into
+// Bullet, which then drops the body from the simulation for good (its bounds overflow). The
+// body goes back to its last finite pose instead, or, never having had one, is removed.
+bool PhysicsWorld::KeepFinite(RigidBody& b) {
+  Transform& t = b.transform();
+  if (IsFinite(t.position()) && IsFinite(t.rotation())) return true;
+  if (b.hasFinitePose_) {
+    t.SetPositionAndRotation(b.lastFinitePosition_, b.lastFiniteRotation_);
+    if (IsFinite(t.position()) && IsFinite(t.rotation())) {
+      if (!b.warnedNonFiniteStep_)
+        Log::Warningf("RigidBody on '{}' was moved to a non-finite pose; put back at its last finite pose",
+                      b.gameObject()->name());
+      b.warnedNonFiniteStep_ = true;
+      return true;
+    }
+  }
+  Log::Warningf("RigidBody on '{}' has a non-finite pose and {}; removed", b.gameObject()->name(),
+                b.hasFinitePose_ ? "cannot go back to its last finite one" : "never had a finite one");
+  RemoveBodyFromWorld(b);
+  b.lost_ = true;
+  World::Destroy(b.gameObject());
+  return false;
+}
+
 void PhysicsWorld::Sync() {
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
 
@@ -444,6 +468,8 @@ void PhysicsWorld::Sync() {
   WritePoses(Pass::Restore);
   for (RigidBody* b : bodies_) {
     Transform& t = b->transform();
+    if (b->lost_) continue;
+    if ((b->dirty_ || t.changeStamp() != b->stamp_) && !KeepFinite(*b)) continue;
     if (b->gameObject()->layer() != b->layer_ && b->inWorld_) {
       RemoveBodyFromWorld(*b);
     }
@@ -565,6 +591,7 @@ void PhysicsWorld::WriteBack(float) {
       b->currPosition_ = FromBt(pose.getOrigin()) - r * b->comOffset_;
       b->lastFinitePosition_ = b->currPosition_;
       b->lastFiniteRotation_ = b->currRotation_;
+      b->hasFinitePose_ = true;
     }
     b->poseChanged_ = true;
   }

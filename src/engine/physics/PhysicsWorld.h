@@ -88,6 +88,7 @@ class PhysicsWorld : public WorldSystem {
   struct Bullet;
 
   void SyncCollider(Collider& c);
+  bool KeepFinite(RigidBody& b);
   void RebuildBody(RigidBody& b);
   void AttachCollider(Collider& c);
   void PlaceOwnObject(Collider& c);

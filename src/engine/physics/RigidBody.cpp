@@ -236,7 +236,7 @@ Vector3 RigidBody::inertiaTensor() const { return inertia_; }
 // ---------------------------------------------------------------- forces
 
 void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
-  if (!CheckFinite(force, "force") || isKinematic_) return;
+  if (!CheckFinite(force, "force") || isKinematic_ || ignoresForces_) return;
   const btVector3 f = ToBt(force);
   body_->activate();
   switch (mode) {
@@ -252,7 +252,7 @@ void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
 void RigidBody::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
 
 void RigidBody::AddTorque(const Vector3& torque, ForceMode mode) {
-  if (!CheckFinite(torque, "torque") || isKinematic_) return;
+  if (!CheckFinite(torque, "torque") || isKinematic_ || ignoresForces_) return;
   const btVector3 t = ToBt(torque);
   body_->activate();
   // Acceleration and velocity change ignore the inertia: scale by it on the way in.

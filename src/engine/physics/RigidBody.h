@@ -72,6 +72,11 @@ class RigidBody : public Component {
   Vector3 worldCenterOfMass() const;
   Vector3 inertiaTensor() const;  // diagonal, in the object's frame
 
+  // A body only its owner moves, by setting its velocity and place (a doll's walking root):
+  // forces and torques of every mode, explosions included, leave it alone.
+  bool ignoresForces() const { return ignoresForces_; }
+  void SetIgnoresForces(bool ignore) { ignoresForces_ = ignore; }
+
   void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force);
   void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
@@ -148,6 +153,7 @@ class RigidBody : public Component {
   CollisionDetectionMode collisionMode_ = CollisionDetectionMode::Discrete;
   float maxAngularVelocity_ = 50.0f;
   bool detectCollisions_ = true;
+  bool ignoresForces_ = false;
   float sleepThreshold_ = 0.005f;
   Vector3 centerOfMass_{0};
   bool customCenterOfMass_ = false;
@@ -183,6 +189,8 @@ class RigidBody : public Component {
   Vector3 preStepCom_{0};
   Vector3 lastFinitePosition_{0};
   Quaternion lastFiniteRotation_{1, 0, 0, 0};
+  bool hasFinitePose_ = false;               // the two above hold a pose it really had
+  bool lost_ = false;                        // removed for a non-finite pose; its object goes too
   mutable bool warnedNonFinite_ = false;      // refused input
   bool warnedNonFiniteStep_ = false;         // the step produced one
   float appliedDampingDt_ = 0;

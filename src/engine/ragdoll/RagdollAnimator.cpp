@@ -97,6 +97,13 @@ const RagdollBone* RagdollAnimator::FindFoot(bool left) const {
   return FindBone(left ? int(HumanBone::Foot_L) : int(HumanBone::Foot_R));
 }
 
+void RagdollAnimator::Awake() {
+  // The root is out of reach of pushes from its first frame, before the set-up at Start: a
+  // push on a freshly made doll must not be the one that carries it away.
+  GameObject* rootObject = rootName.empty() ? nullptr : FindDescendant(gameObject(), rootName);
+  if (RigidBody* root = rootObject ? rootObject->GetComponent<RigidBody>() : nullptr) root->SetIgnoresForces(true);
+}
+
 void RagdollAnimator::Start() { Setup(); }
 
 void RagdollAnimator::OnDisable() {
@@ -151,6 +158,10 @@ bool RagdollAnimator::Setup() {
   if (rootObject) {
     if (auto* rb = rootObject->GetComponent<RigidBody>()) root_ = Ref<RigidBody>(rb);
   }
+  // Nothing slows the root (no gravity, no contacts, no drag the walk would fight): a push
+  // meant for the doll would carry it, and the standing doll with it, away for good. Only the
+  // walking code moves it; pushes go to the bones.
+  if (RigidBody* root = root_.Get()) root->SetIgnoresForces(true);
   if (!root_) Log::Warningf("Ragdoll on '{}': no walking root '{}' with a RigidBody; the animation stays where the doll is",
                             self->name(), rootName);
   const Transform& base = rootObject ? rootObject->transform() : self->transform();
@@ -301,6 +312,17 @@ void RagdollAnimator::StopFades() {
 void RagdollAnimator::LimbImpact(RigidBody* limb, const Vector3& dv, float duration) {
   if (!limb || !IsFinite(dv)) return;
   impacts_.push_back({Ref<RigidBody>(limb), dv, std::max(0.0f, duration), std::max(0.0f, duration), true});
+}
+
+void RagdollAnimator::AddImpulse(const Vector3& impulse) {
+  if (!IsFinite(impulse) || (!ready_ && !Setup())) return;
+  float mass = 0;
+  for (const auto& b : bones_)
+    if (const RigidBody* rb = b.body.Get()) mass += rb->mass();
+  if (!(mass > 0)) return;
+  const Vector3 dv = impulse / mass;
+  for (const auto& b : bones_)
+    if (RigidBody* rb = b.body.Get()) rb->AddForce(dv, ForceMode::VelocityChange);
 }
 
 void RagdollAnimator::ImpactAllLimbs(const Vector3& dv, float duration) {

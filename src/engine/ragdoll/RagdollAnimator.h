@@ -67,6 +67,7 @@ class RagdollAnimator : public Component {
 
   static constexpr int RagdollLayer = 8;
 
+  void Awake() override;
   void Start() override;
   void OnDisable() override;
   void FixedUpdate() override;
@@ -95,6 +96,10 @@ class RagdollAnimator : public Component {
   void FadeMusclePower(float target, float duration, float delay = 0.0f);
   void FadeRagdollBlend(float target, float duration, float delay = 0.0f);
   void StopFades();
+  // A push (N*s) on the doll as a whole: every bone gets the same velocity change, impulse over
+  // the bones' total mass. The walking root takes no forces (only the walk moves it), so a push
+  // meant for "the doll's body" comes here.
+  void AddImpulse(const Vector3& impulse);
   // The velocity change `dv` given to one limb, spread over `duration` (0: at once).
   void LimbImpact(RigidBody* limb, const Vector3& dv, float duration);
   void ImpactAllLimbs(const Vector3& dv, float duration);

@@ -11,6 +11,7 @@ class QualitySettings {
   static void SetQualityLevel(int level);
   static int shadowMapSize() { return kShadowSize[level_]; }
   static int antiAliasing() { return kSamples[level_]; }  // multisample count, 0 = off
+  static int maxAntiAliasing() { return kSamples[2]; }     // of the highest level
   static bool effects() { return level_ > 0; }
   // Soft shadows filter more taps on higher levels.
   static int shadowTaps() { return kTaps[level_]; }

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <stb_image_write.h>
@@ -79,6 +80,7 @@ RenderSystem::RenderSystem(int width, int height) {
   order = 1000;  // after every other system's Render hook (interface draws over the frame later)
   if (GL::HasExtension("GL_EXT_color_buffer_float") || GL::HasExtension("GL_EXT_color_buffer_half_float"))
     hdrFormat_ = RenderTextureFormat::RGBA16F;
+  FitFrame(width, height);
   frame_ = std::make_unique<RenderTexture>(width, height, RenderTextureFormat::RGBA8, false);
   post_ = std::make_unique<PostProcess>();
   dynamic_ = std::make_unique<GpuMesh>();
@@ -95,7 +97,38 @@ RenderSystem::~RenderSystem() {
   Shader::ReleaseAll();
 }
 
+void RenderSystem::FitFrame(int& width, int& height) const {
+  const int wanted[2] = {width, height};
+  GLint maxTexture = 0, maxRenderbuffer = 0, maxViewport[2] = {0, 0}, maxSamples = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  // GLES 3 guarantees 2048 a side; a driver that answers less (or nothing) is not believed.
+  const int sideW = std::max(2048, std::min({maxTexture, maxRenderbuffer, maxViewport[0]}));
+  const int sideH = std::max(2048, std::min({maxTexture, maxRenderbuffer, maxViewport[1]}));
+  const double colour = hdrFormat_ == RenderTextureFormat::RGBA16F ? 8.0 : 4.0;
+  const int samples = std::max(1, std::min(QualitySettings::maxAntiAliasing(), static_cast<int>(maxSamples)));
+  // Scene colour and depth per sample, its resolve, three quarter-size effect buffers, the
+  // frame, and a screenshot: the frame read back, turned upright, filtered and compressed.
+  const double bytesPerPixel = (colour + 4.0) * samples + (samples > 1 ? colour : 0.0) + 3.0 * colour / 16.0 + 4.0 + 16.0;
+  double scale = std::min({1.0, static_cast<double>(sideW) / std::max(1, width), static_cast<double>(sideH) / std::max(1, height)});
+  const double pixels = static_cast<double>(width) * height * scale * scale;
+  if (pixels * bytesPerPixel > kFrameMemoryBudget) scale *= std::sqrt(kFrameMemoryBudget / (pixels * bytesPerPixel));
+  if (scale >= 1.0) return;
+  const bool told = warnedSize_[0] == width && warnedSize_[1] == height;  // a window resizes every frame
+  warnedSize_[0] = width;
+  warnedSize_[1] = height;
+  width = std::clamp(static_cast<int>(width * scale), 1, sideW);
+  height = std::clamp(static_cast<int>(height * scale), 1, sideH);
+  if (told) return;
+  Log::Warningf("Screen size {}x{} is more than the renderer can allocate ({}x{} a side, {} MB for the frame); "
+                "drawing at {}x{}",
+                wanted[0], wanted[1], sideW, sideH, static_cast<int>(kFrameMemoryBudget / (1024 * 1024)), width, height);
+}
+
 void RenderSystem::Resize(int width, int height) {
+  FitFrame(width, height);
   if (width == frame_->width() && height == frame_->height()) return;
   frame_ = std::make_unique<RenderTexture>(width, height, RenderTextureFormat::RGBA8, false);
   Screen::Set(frame_->width(), frame_->height(), Screen::dpi());

@@ -67,7 +67,14 @@ class RenderSystem : public WorldSystem {
   static RenderSystem* Get() { return instance_; }
   ~RenderSystem() override;
 
+  // A size the renderer cannot allocate is drawn smaller, keeping its shape (see FitFrame).
   void Resize(int width, int height);
+  // The frame size drawn for a wanted one: each side within what GL allows for textures,
+  // renderbuffers and viewports, and all the frame-sized targets (scene colour and depth at
+  // the highest anti-aliasing, resolve, effects, the frame and its read-back) within
+  // kFrameMemoryBudget. Logs a warning when it has to shrink the frame.
+  void FitFrame(int& width, int& height) const;
+  static constexpr double kFrameMemoryBudget = 1024.0 * 1024.0 * 1024.0;  // bytes
   int width() const { return frame_->width(); }
   int height() const { return frame_->height(); }
 
@@ -167,6 +174,7 @@ class RenderSystem : public WorldSystem {
   const Shader* lastShader_ = nullptr;
   RenderStats stats_;
   int frameCount_ = 0;
+  mutable int warnedSize_[2] = {0, 0};  // the last too-large size asked for, told once
 };
 
 }  // namespace Engine

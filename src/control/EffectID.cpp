@@ -1,5 +1,0 @@
-#include "control/EffectID.h"
-
-namespace Orvik::Helper {
-ORVIK_REGISTER_COMPONENT(EffectID)
-}  // namespace Orvik::Helper

@@ -1,7 +1,0 @@
-#include "items/ItemProperty.h"
-
-namespace Orvik::Data {
-
-ORVIK_REGISTER_COMPONENT(ItemProperty)
-
-}  // namespace Orvik::Data
