@@ -19,7 +19,9 @@ set(fuzz_dir ${CMAKE_BINARY_DIR}/fuzz-clang)
 ExternalProject_Add(vox_fuzz_clang
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/fuzz
   BINARY_DIR ${fuzz_dir}
+  # Line tables are enough for the sanitizers' reports, and -O1 for the short pass.
   CMAKE_ARGS -DCMAKE_CXX_COMPILER=${ORVIK_CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+             "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${fuzz_dir}/vox_load_fuzz ${fuzz_dir}/vox_fragments_fuzz ${fuzz_dir}/vox_fuzz_seeds)
