@@ -1,6 +1,6 @@
 // Voxel destruction: main-thread cost of one hit and the time until its rebuilt mesh shows,
 // per mode, on a 32^3 model; the collapse search on a 64^3 model split in two; the fragment
-// search over 500 fragments; cutting a 32^3 model into fragments.
+// search over 500 fragments; cutting 32^3 and 64^3 models into fragments.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -166,8 +166,10 @@ void FragmentSearch500(benchmark::State& state) {
 }
 BENCHMARK(FragmentSearch500)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void CutFragments32(benchmark::State& state) {
-  const VoxelData g = Solid({32, 32, 32});
+// Cutting a solid cube of the given side into fragments of the default radii.
+void CutFragments(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const VoxelData g = Solid({n, n, n});
   std::vector<std::vector<int>> out;
   for (auto _ : state) {
     Engine::Random::InitState(7);
@@ -176,6 +178,6 @@ void CutFragments32(benchmark::State& state) {
   }
   state.counters["fragments"] = static_cast<double>(out.size());
 }
-BENCHMARK(CutFragments32)->Unit(benchmark::kMillisecond);
+BENCHMARK(CutFragments)->ArgName("side")->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Step time of our physics layer against plain Bullet stepping the same world in the same
 // run: a pile of 1,000 boxes, and 20 hanging chains of 15 jointed doll-sized capsules.
-// Both sides start from the same state and take the same fixed number of steps.
+// Both sides start from the same state and take the same fixed number of steps. Then the
+// clearing of 2,000 fragment bodies in one frame.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -19,6 +21,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 
 namespace {
 
@@ -252,3 +257,45 @@ BENCHMARK(BM_MeshSwap)->Name("PhysicsMeshSwap/convexBody")->Args({40, 1})->Unit(
 BENCHMARK(BM_MeshSwap)->Name("PhysicsMeshSwap/staticTriangles")->Args({40, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Clearing debris: 2,000 fragment bodies (a box collider, a body, a cube mesh each) under one
+// container, resting on a floor, all destroyed in one frame. The time is the destroy calls
+// plus that frame's World::Step, which removes them at its end, less the frame's physics step
+// (the debris is still there for it, as in any frame; reported as frame_physics_ms).
+void BM_ClearFragments(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int count = static_cast<int>(state.range(0));
+  World& w = World::Get();
+  double physicsMs = 0;
+  for (auto _ : state) {
+    w.Reset();
+    Physics::ResetSettings();
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform().SetPosition(Vector3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->SetSize(Vector3(100, 1, 100));
+    GameObject* container = GameObject::Create("Container");
+    std::vector<GameObject*> fragments;
+    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<float>(count))));
+    for (int i = 0; i < count; ++i) {
+      GameObject* o = GameObject::Create("Fragment", container);
+      o->transform().SetPosition(
+          Vector3((i % side) * 0.3f, 0.1f + ((i / side) / side) * 0.3f, ((i / side) % side) * 0.3f));
+      o->AddComponent<MeshFilter>()->mesh = Primitives::Cube(Color(0.8f, 0.3f, 0.2f, 1));
+      o->AddComponent<MeshRenderer>();
+      o->AddComponent<BoxCollider>()->SetSize(Vector3(0.2f));
+      o->AddComponent<RigidBody>()->SetMass(0.1f);
+      fragments.push_back(o);
+    }
+    for (int i = 0; i < 3; ++i) w.Step(kDt);
+    const auto t0 = Clock::now();
+    for (GameObject* o : fragments) World::Destroy(o);
+    w.Step(kDt);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    state.SetIterationTime((ms - w.lastFrame().physicsMs) / 1000.0);
+    physicsMs += w.lastFrame().physicsMs;
+    if (!PhysicsWorld::Get().bodies().empty()) state.SkipWithError("bodies left after the clear");
+  }
+  state.counters["frame_physics_ms"] = physicsMs / static_cast<double>(state.iterations());
+  w.Reset();
+}
+BENCHMARK(BM_ClearFragments)->Name("ClearFragments")->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -1,7 +1,11 @@
 // Reading: MB/s of VoxReader::Read on a 256×256×256 scene of eight 128³ models (2×2×2),
-// filled with noise in 16 colours, written by our writer.
+// filled with noise in 16 colours, written by our writer; and on the shipped models (small
+// files, where the cost per chunk and per model counts), all held in memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <span>
 
 #include "MeshBenchGrids.h"
@@ -50,5 +54,27 @@ void VoxRead256(benchmark::State& state) {
   state.counters["fileMB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(VoxRead256)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void VoxReadShipped(benchmark::State& state) {
+  static const std::vector<std::vector<uint8_t>> files = [] {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ORVIK_ASSET_ROOT) / "models"))
+      if (e.path().extension() == ".vox") paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& p : paths) {
+      std::ifstream in(p, std::ios::binary);
+      out.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return out;
+  }();
+  size_t bytes = 0;
+  for (const auto& f : files) bytes += f.size();
+  for (auto _ : state)
+    for (const auto& f : files) benchmark::DoNotOptimize(VoxReader::Read(std::span<const uint8_t>(f)).get());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(VoxReadShipped)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

@@ -44,6 +44,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     };
     if (a == "--headless") {
       c.options.headless = true;
+    } else if (a == "--shots-only") {
+      c.options.drawEveryFrame = false;
     } else if (a == "--scenario") {
       auto v = value();
       if (!v) c.error = "--scenario expects a scenario file";

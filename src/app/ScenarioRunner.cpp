@@ -296,9 +296,11 @@ int ScenarioRunner::Execute(const Options& options) {
     return 1;
   }
   // The renderer may draw smaller than asked (it says so); the summary gives what it drew.
-  if (const Engine::RenderSystem* renderer = Engine::RenderSystem::Get()) {
+  Engine::RenderSystem* renderer = Engine::RenderSystem::Get();
+  if (renderer) {
     config_.width = renderer->width();
     config_.height = renderer->height();
+    renderer->SetDrawOnlyShotFrames(config_.headless && !options.drawEveryFrame);
   }
   Engine::Time::timeScale = 1.5f;  // the game's own pace
   if (!scene_.empty()) Engine::SceneManager::LoadScene(scene_);
@@ -343,6 +345,7 @@ int ScenarioRunner::Execute(const Options& options) {
   summary["size"] = {config_.width, config_.height};
   summary["seed"] = config_.seed;
   summary["frames"] = frames;
+  summary["framesDrawn"] = renderer ? renderer->framesDrawn() : 0;
   summary["gameTime"] = Engine::Time::time();
   summary["realTime"] = wall;
   summary["simulatedRealTime"] = Engine::Time::unscaledTime();

@@ -43,6 +43,11 @@ class ScenarioRunner {
     // long as it is asked to).
     std::optional<double> duration;
     bool headless = true;
+    // Headless only: draw just the frames a screenshot takes. What the run computes and the
+    // screenshots it writes are the same; the frames in between, which nothing reads, are not
+    // drawn (most of a headless run's time on a software renderer). The render times in the
+    // summary then count the undrawn frames too.
+    bool drawEveryFrame = true;
   };
 
   // Exit status: 0 when the run completed, 2 for a bad scenario (message on stderr), 1 when

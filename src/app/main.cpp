@@ -1,6 +1,7 @@
 // The orvik executable: the game in a window, or a scenario run headless.
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/AppModule.h"
 #include "app/CommandLine.h"
@@ -14,8 +15,9 @@ namespace {
 
 void Usage() {
   std::fputs(
-      "usage: orvik [--headless --scenario FILE --out DIR] [--size WxH] [--seed N] [--duration S]\n"
+      "usage: orvik [--headless --scenario FILE --out DIR [--shots-only]] [--size WxH] [--seed N] [--duration S]\n"
       "  --headless        run without a window (needs --scenario)\n"
+      "  --shots-only      headless: draw only the frames screenshots take (much quicker)\n"
       "  --scenario FILE   drive the game from a scenario file\n"
       "  --out DIR         where a scenario writes summary.json, log.txt, screenshots\n"
       "  --size WxH        screen size in pixels, 16 to 8192 a side (the renderer may allow less)\n"
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
       if (m.endFrame) m.endFrame();
       if (m.wantsQuit && m.wantsQuit()) quit = true;
     }
+    // A frame-rate target (phones ask for one) holds each frame to its share of a second.
+    if (Engine::Time::targetFrameRate > 0)
+      std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::microseconds(now)) +
+                                    std::chrono::microseconds(1000000 / Engine::Time::targetFrameRate));
     if (Orvik::App::AppModules().empty()) {
       Engine::Log::Error("No window service is available; run with --headless --scenario FILE");
       break;

@@ -127,14 +127,14 @@ void GameController::OnDollDead(RagdollController* doll) {
 }
 
 void GameController::DeleteLatestDollDead() {
+  // A corpse can go another way (out of the world, deleted, blown up); left in the list it
+  // would count as crowding and, sorted first, stand in front of every real corpse for good.
+  std::erase_if(lstDollDead, [](const Engine::Ref<RagdollController>& d) { return !d; });
   if (lstDollDead.size() + lstDollCreated.size() < 4) return;
   if (lstDollDead.empty()) return;
-  std::stable_sort(lstDollDead.begin(), lstDollDead.end(), [](auto& a, auto& b) {
-    const float ta = a ? a->timeCreated : 0, tb = b ? b->timeCreated : 0;
-    return ta < tb;
-  });
+  std::stable_sort(lstDollDead.begin(), lstDollDead.end(),
+                   [](auto& a, auto& b) { return a->timeCreated < b->timeCreated; });
   RagdollController* oldest = lstDollDead.front().Get();
-  if (!oldest) return;
   lstDollDead.erase(lstDollDead.begin());
   oldest->DestroyPath();
   Engine::World::Destroy(oldest->gameObject());

@@ -27,9 +27,7 @@ void GameOptimize::Awake() {
   api = this;
   Engine::World::DontDestroyOnLoad(gameObject());
 #if defined(__ANDROID__)
-  // The GLES drivers we target report no graphics memory size, so a phone counts as having
-  // none and gets the low level unless a platform layer calls ApplyMobile with a real figure.
-  ApplyMobile(SystemMemoryMb(), 0);
+  ApplyMobile();
 #else
   ApplyDesktop();
 #endif
@@ -39,8 +37,11 @@ void GameOptimize::OnDestroy() {
   if (api.Get() == this) api.Reset();
 }
 
+void GameOptimize::ApplyMobile() { ApplyMobile(SystemMemoryMb(), MobileGraphicsMemoryMb()); }
+
 void GameOptimize::ApplyMobile(int systemMemoryMb, int graphicsMemoryMb) {
   Engine::Time::maximumDeltaTime = 0.045f;
+  Engine::Time::targetFrameRate = kMobileTargetFrameRate;
   Engine::Log::Info("Total RAM: " + std::to_string(systemMemoryMb) + " MB");
   Engine::Log::Info("Total Graphic Memory: " + std::to_string(graphicsMemoryMb) + " MB");
   const Choice c = ChooseForMemory(systemMemoryMb, graphicsMemoryMb);

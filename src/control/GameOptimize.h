@@ -23,14 +23,20 @@ class GameOptimize : public Engine::Component {
   };
   // The phone rule, from system and graphics memory in megabytes.
   static Choice ChooseForMemory(int systemMemoryMb, int graphicsMemoryMb);
-  // Phones: caps the frame step, logs both memory sizes and applies ChooseForMemory.
+  // Phones: caps the frame step, sets the frame-rate target, logs both memory sizes and
+  // applies ChooseForMemory.
   void ApplyMobile(int systemMemoryMb, int graphicsMemoryMb);
+  // The same with this device's own figures.
+  void ApplyMobile();
   // Everywhere else: the highest level.
   void ApplyDesktop();
   // Total system memory from /proc/meminfo; 0 when it cannot be read.
   static int SystemMemoryMb();
+  // What the GPU of a phone can use: phone GPUs have no memory of their own and draw from the
+  // system memory they share with the processor, so that is the figure.
+  static int MobileGraphicsMemoryMb() { return SystemMemoryMb(); }
 
-  // Phones run at this frame rate; the frame loop of a phone build reads it.
+  // Phones run at this frame rate.
   static constexpr int kMobileTargetFrameRate = 24;
 
   void Awake() override;

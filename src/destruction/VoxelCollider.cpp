@@ -17,8 +17,8 @@ std::function<float*(Engine::GameObject&)> VoxelCollider::destructStrength;
 namespace {
 using Orvik::Utils::TagGame;
 
-// The nearest hit that is not on `skip` itself: a ray starting inside a collider reports that
-// collider, and a ray cast from an object is not meant to find the object.
+// The nearest hit that is not on `skip`, the striking object: a ray is cast to find where the
+// strike meets the model, and a ray starting inside the bullet reports the bullet.
 bool CastFrom(const Engine::Vector3& origin, const Engine::Vector3& direction, const Engine::GameObject* skip,
               Engine::RaycastHit& out) {
   for (const Engine::RaycastHit& h : Engine::Physics::RaycastAll(origin, direction)) {
@@ -52,7 +52,7 @@ void VoxelCollider::OnTriggerEnter(Engine::Collider& other) {
   if (self->CompareTag(TagGame::Ragdoll_Voxel) && o->CompareTag(TagGame::Stabbing)) {
     Engine::Log::Warning("Stabbing target doll");
     const Engine::Vector3 from = self->transform().position();
-    if (CastFrom(from, o->transform().position() - from, self, hit)) {
+    if (CastFrom(from, o->transform().position() - from, o, hit)) {
       if (float* strength = StrengthInParent(o)) {
         Engine::Log::Info("Point of contact: " + Text(hit.point) + " ---- " + fmt::format("{}", *strength));
         VoxelObject* v = self->GetComponentInParent<VoxelObject>();

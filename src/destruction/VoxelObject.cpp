@@ -11,30 +11,32 @@
 #include "destruction/VoxelGridQuery.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/jobs/JobSystem.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
+#include "voxel/MeshBuilder.h"
+#include "voxel/MeshBuilderParallel.h"
+#include "voxel/MeshBuilderSafe.h"
 
 namespace VoxelDestruction {
 
 ORVIK_REGISTER_COMPONENT(VoxelObject)
 
-VoxelObject::VoxelObject()
-    : onDestruction(std::make_shared<Engine::Event<Engine::Vector3, float>>()),
-      onFullyDestructed(std::make_shared<Engine::Event<>>()),
-      onDestructionPercentage(std::make_shared<Engine::Event<Engine::Vector3, float, float>>()) {
-  Reset();
+namespace {
+
+// The builder a rebuild uses: the generation type's, or the safe one when asked for.
+std::unique_ptr<IMeshBuilder> BuilderFor(GenerationType type, bool forceSafe) {
+  if (!forceSafe && type == GenerationType::Normal) return std::make_unique<MeshBuilder>();
+  if (!forceSafe && type == GenerationType::Fast) return std::make_unique<MeshBuilderParallel>();
+  return std::make_unique<MeshBuilderSafe>();
 }
+
+}  // namespace
+
+VoxelObject::VoxelObject() = default;
 
 VoxelObject::~VoxelObject() { ForceJobDispose(); }
 
-void VoxelObject::Reset() {
-  destructionGS = std::make_shared<DestructionGeneralSettings>();
-  destructionSS = std::make_shared<DestructionSoundSettings>();
-  destructionFNRS = std::make_shared<DestructionFragmentNRSettings>();
-  destructionFRS = std::make_shared<DestructionFragmentRSettings>();
-  destructionPFS = std::make_shared<DestructionPreFragmentSettings>();
-}
+void VoxelObject::Reset() { ResetRecords(); }
 
 void VoxelObject::OnDestroy() { ForceJobDispose(); }
 void VoxelObject::OnApplicationQuit() { ForceJobDispose(); }
@@ -106,20 +108,12 @@ void VoxelObject::QuitRecalculation() {
     // The stopped routine can no longer clear its builder; a stale one would be collected by
     // the next rebuild.
     builder.reset();
-    safeBuilder.reset();
-    parallelBuilder.reset();
   }
 }
 
 void VoxelObject::ForceJobDispose() {
-  meshStartJob_.Complete();
-  if (builder) {
-    builder->Dispose();
-  } else if (safeBuilder) {
-    safeBuilder->Dispose();
-  } else if (parallelBuilder) {
-    parallelBuilder->Dispose();
-  }
+  grid.WaitForReaders();
+  if (builder) builder->Dispose();
   if (fragmentBuilder) fragmentBuilder->Dispose();
   if (collapseBuilder) collapseBuilder->Dispose();
 }
@@ -132,6 +126,8 @@ Engine::RoutineHandle VoxelObject::CreateVoxelMesh(Engine::MeshFilter* filter, b
 
 Engine::Routine VoxelObject::CreateVoxelMeshRoutine(Engine::Ref<Engine::MeshFilter> filter, bool forceSafe) {
   // Counts running rebuilds; the frame of a stopped routine is destroyed, which ends it too.
+  // The world destroys a routine's frame before it frees the routine's owner, so the counter
+  // is still there when this ends.
   struct Running {
     int& n;
     explicit Running(int& c) : n(c) { ++n; }
@@ -141,47 +137,23 @@ Engine::Routine VoxelObject::CreateVoxelMeshRoutine(Engine::Ref<Engine::MeshFilt
 
   // The builder is started on a worker: culling a 32^3 grid takes about as long as the rest of
   // a hit. It reads the live grid, not a copy (copying 600 KB per hit cost more than the wait
-  // it saves): the main thread changes the grid only after WaitForGridRead(), and the cull is
-  // long done by the next frame, when hits resume.
-  const VoxelData* grid = &data;
-  std::function<void()> start;
-  if (generationType == GenerationType::Normal && !forceSafe) {
-    builder = std::make_unique<MeshBuilder>();
-    start = [b = builder.get(), grid, n = arrayLength, a = allocator, p = scheduleParallel] {
-      b->StartMeshDrawing(*grid, n, a, p);
-    };
-  } else if (generationType == GenerationType::Fast && !forceSafe) {
-    parallelBuilder = std::make_unique<MeshBuilderParallel>();
-    start = [b = parallelBuilder.get(), grid, n = arrayLength, a = allocator, p = scheduleParallel] {
-      b->StartMeshDrawing(*grid, n, a, p);
-    };
-  } else {
-    safeBuilder = std::make_unique<MeshBuilderSafe>();
-    start = [b = safeBuilder.get(), grid, a = allocator] { b->StartMeshDrawing(*grid, a); };
-  }
-  meshStartJob_ = Engine::JobSystem::Get().Schedule("VoxelMeshStart", std::move(start));
-  auto complete = [this] {
-    if (!meshStartJob_.IsCompleted()) return false;
-    if (builder) return builder->IsCompleted();
-    if (parallelBuilder) return parallelBuilder->IsCompleted();
-    return !safeBuilder || safeBuilder->IsCompleted();
-  };
+  // it saves); the grid lets nothing change it until that read is done.
+  //
+  // A builder left by a rebuild still running is dropped here, so its start must be over.
+  grid.WaitForReaders();
+  builder = BuilderFor(generationType, forceSafe);
+  grid.ScheduleRead("VoxelMeshStart", [b = builder.get(), n = arrayLength, a = allocator, p = scheduleParallel](
+                                          const VoxelData& g) { b->StartMeshDrawing(g, n, a, p); });
+  auto complete = [this] { return grid.ReadDone() && (!builder || builder->IsCompleted()); };
   for (int i = 0; i < loadingTime && !complete(); ++i) co_await Engine::NextFrame();
 
-  meshStartJob_.Complete();
+  grid.WaitForReaders();
   Engine::MeshPtr mesh;
+  // Another rebuild started meanwhile may have collected the builder already.
   if (builder) {
     mesh = builder->GetVoxelObject(use32BitInt);
     builder->Dispose();
     builder.reset();
-  } else if (parallelBuilder) {
-    mesh = parallelBuilder->GetVoxelObject(use32BitInt);
-    parallelBuilder->Dispose();
-    parallelBuilder.reset();
-  } else if (safeBuilder) {
-    mesh = safeBuilder->GetVoxelObject(use32BitInt);
-    safeBuilder->Dispose();
-    safeBuilder.reset();
   }
 
   Engine::MeshFilter* f = filter.Get();
@@ -237,15 +209,13 @@ void VoxelObject::ResetModel(bool removeFragments) {
   StopAllRoutines();
   // The stopped routines can no longer clear what they were holding.
   builder.reset();
-  safeBuilder.reset();
-  parallelBuilder.reset();
   fragmentBuilder.reset();
   collapseBuilder.reset();
   activeCollapsing = false;
   destructionCount = 0;
   destructionPercentage = 0;
   destructible = true;
-  data = dataCopy;
+  grid.Assign(dataCopy);
   dataCopy = VoxelData(length, data.Blocks);
   if (removeFragments) {
     std::vector<Engine::GameObject*> doomed;

@@ -2,23 +2,15 @@
 // A voxel model in the scene: reads a .vox file from the packaged assets, keeps the grid,
 // shows it through a child object ("VoxelModel " + index) with a mesh and collider, rebuilds
 // the mesh in a worker job whenever a hit, a collapse or a drip changes the grid.
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "destruction/DestructionSettings.h"
-#include "engine/core/Event.h"
+#include "destruction/VoxelObjectSettings.h"
+#include "destruction/VoxelObjectState.h"
 #include "engine/core/Fields.h"
-#include "engine/jobs/Allocator.h"
-#include "engine/jobs/JobHandle.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "vox/VoxInterfaces.h"
-#include "voxel/MeshBuilder.h"
-#include "voxel/MeshBuilderParallel.h"
-#include "voxel/MeshBuilderSafe.h"
-#include "voxel/VoxelData.h"
 
 namespace Engine {
 class MeshFilter;
@@ -28,101 +20,14 @@ struct Collision;
 
 namespace VoxelDestruction {
 
-class FragmentBuilder;
-class CollapseBuilder;
-
-enum class PivotType { Standard = 0, Center = 1, Min = 2 };
-enum class GenerationType { Normal = 0, Safe = 1, Fast = 2 };
-enum class DestructionType {
-  PassiveVoxelRemoval = 0,
-  ActiveVoxelRemoval = 1,
-  FragmentationRemoval = 2,
-  PreCalculatedFragments = 3
-};
-
-class VoxelObject : public Engine::Component {
+// The component: its settings (VoxelObjectSettings, what templates and scenes set) and its
+// run-time state (VoxelObjectState) are two records it is made of; what it does is here.
+class VoxelObject : public Engine::Component, public VoxelObjectSettings, public VoxelObjectState {
   ORVIK_COMPONENT(VoxelObject)
 
  public:
   VoxelObject();
   ~VoxelObject() override;
-
-  // ---- settings
-  std::string path;
-  bool exportMesh = false;
-  bool startWithPhysics = false;
-  bool createCollider = true;
-  bool useConvexCollider = false;
-  bool useLayerParent = false;
-  bool addVoxelCollider = false;
-  float collisionScale = 1;
-  bool buildEntire = true;
-  int buildModel = 0;
-  bool useTriggerCollider = false;
-  float objectScale = 1;
-  PivotType pivotType = PivotType::Standard;
-  int loadingTime = 1;
-  Engine::MaterialPtr material;
-  bool delayRecalculation = true;
-  bool isResetable = false;
-  bool use32BitInt = false;
-  GenerationType generationType = GenerationType::Safe;
-  bool scheduleParallel = false;
-  Engine::Allocator allocator = Engine::Allocator::Persistent;
-  bool collapse = false;
-  bool physicsOnCollapse = false;
-  int collapsePhysicsLimit = 0;
-  float totalMass = 10;
-  float drag = 0;
-  float angularDrag = 0.05f;
-  Engine::RigidbodyConstraints constraints = Engine::RigidbodyConstraints::None;
-  Engine::RigidbodyInterpolation interpolation = Engine::RigidbodyInterpolation::Interpolate;
-  Engine::CollisionDetectionMode collisionMode = Engine::CollisionDetectionMode::Discrete;
-  bool destructible = false;
-  DestructionType destructionType = DestructionType::PreCalculatedFragments;
-  bool relativeSize = false;
-  std::string particle;  // object template spawned at a hit
-  // Shared with the extra objects built from the same file.
-  std::shared_ptr<DestructionGeneralSettings> destructionGS;
-  std::shared_ptr<DestructionSoundSettings> destructionSS;
-  std::shared_ptr<DestructionFragmentNRSettings> destructionFNRS;
-  std::shared_ptr<DestructionFragmentRSettings> destructionFRS;
-  std::shared_ptr<DestructionPreFragmentSettings> destructionPFS;
-  bool debug = false;
-  bool destroyWhenFullyDestroyed = true;
-  bool destroyDestructionPercentage = false;
-  std::shared_ptr<Engine::Event<Engine::Vector3, float>> onDestruction;
-  std::shared_ptr<Engine::Event<>> onFullyDestructed;
-  std::shared_ptr<Engine::Event<Engine::Vector3, float, float>> onDestructionPercentage;
-  bool notBuildOnStart = false;
-  Engine::Event<> onRecalculateMesh;
-  Engine::MaterialPtr materialStatus;
-  int max_fragment_removal = 6;
-
-  // ---- run-time state
-  Engine::Ref<Engine::MeshFilter> meshFiler;
-  Engine::Ref<Engine::GameObject> fragmentParent;
-  VoxelData data;
-  Engine::Vector3Int length{0};
-  VoxelData dataCopy;
-  bool activeRb = false;
-  glm::ivec4 arrayLength{0};
-  int initialVoxelCount = 0;
-  float destructionPercentage = 0;
-  std::vector<Engine::Ref<Engine::GameObject>> activateOnRecalculation;
-  int destructionCount = 0;
-  Engine::RoutineHandle recalculationI;
-  std::unique_ptr<FragmentBuilder> fragmentBuilder;
-  std::vector<Engine::Ref<Engine::GameObject>> fragmentsT;
-  std::unique_ptr<CollapseBuilder> collapseBuilder;
-  bool needsCollapsing = false;
-  bool activeCollapsing = false;
-  std::vector<Engine::Vector3> lastPointDestruction;
-  bool pivotSet = false;
-  Engine::Vector3 pivotOffset{0};
-  std::unique_ptr<MeshBuilder> builder;
-  std::unique_ptr<MeshBuilderParallel> parallelBuilder;
-  std::unique_ptr<MeshBuilderSafe> safeBuilder;
 
   static void DeclareFields(auto& f);
 
@@ -209,67 +114,18 @@ class VoxelObject : public Engine::Component {
   Engine::GameObject* MakeFragmentPiece(std::vector<VoxReader::Voxel> list, const std::string& name, bool withPush,
                                         const Engine::Vector3& normal);
   void ProcessPivot(Engine::Mesh& mesh);
-  void ApplyMeshToCollider(const Engine::MeshPtr& mesh);
   float MassShare(int voxels) const;
+  // Marks the cells of a released fragment empty (indices outside the grid are skipped).
+  void ClearCells(const std::vector<int>& cells);
 
-  // Culling the grid for a rebuild runs on a worker too (see CreateVoxelMeshRoutine). It reads
-  // `data` in place, so every change to the grid on the main thread first waits for it.
-  void WaitForGridRead() { meshStartJob_.Complete(); }
-  Engine::JobHandle meshStartJob_;
   std::string fragmentFile_;  // the fragment file being read, for messages
   int recalculating_ = 0;
   int rebuildCount_ = 0;
-  Engine::GameObject* modelChild_ = nullptr;
 };
-
-}  // namespace VoxelDestruction
-
-ORVIK_ENUM_NAMES(VoxelDestruction::PivotType, {VoxelDestruction::PivotType::Standard, "Standard"},
-                 {VoxelDestruction::PivotType::Center, "Center"}, {VoxelDestruction::PivotType::Min, "Min"})
-ORVIK_ENUM_NAMES(VoxelDestruction::GenerationType, {VoxelDestruction::GenerationType::Normal, "Normal"},
-                 {VoxelDestruction::GenerationType::Safe, "Safe"}, {VoxelDestruction::GenerationType::Fast, "Fast"})
-ORVIK_ENUM_NAMES(VoxelDestruction::DestructionType,
-                 {VoxelDestruction::DestructionType::PassiveVoxelRemoval, "PassiveVoxelRemoval"},
-                 {VoxelDestruction::DestructionType::ActiveVoxelRemoval, "ActiveVoxelRemoval"},
-                 {VoxelDestruction::DestructionType::FragmentationRemoval, "FragmentationRemoval"},
-                 {VoxelDestruction::DestructionType::PreCalculatedFragments, "PreCalculatedFragments"})
-ORVIK_ENUM_NAMES(Engine::Allocator, {Engine::Allocator::Temp, "Temp"}, {Engine::Allocator::TempJob, "TempJob"},
-                 {Engine::Allocator::Persistent, "Persistent"})
-
-namespace VoxelDestruction {
 
 void VoxelObject::DeclareFields(auto& f) {
   using V = VoxelObject;
-  f("path", &V::path)("exportMesh", &V::exportMesh)("startWithPhysics", &V::startWithPhysics)(
-      "createCollider", &V::createCollider)("useConvexCollider", &V::useConvexCollider)(
-      "useLayerParent", &V::useLayerParent)("addVoxelCollider", &V::addVoxelCollider)(
-      "collisionScale", &V::collisionScale)("buildEntire", &V::buildEntire)("buildModel", &V::buildModel)(
-      "useTriggerCollider", &V::useTriggerCollider)("objectScale", &V::objectScale)("pivotType", &V::pivotType)(
-      "loadingTime", &V::loadingTime)("material", &V::material)("delayRecalculation", &V::delayRecalculation)(
-      "isResetable", &V::isResetable)("use32BitInt", &V::use32BitInt)("generationType", &V::generationType)(
-      "scheduleParallel", &V::scheduleParallel)("allocator", &V::allocator)("collapse", &V::collapse)(
-      "physicsOnCollapse", &V::physicsOnCollapse)("collapsePhysicsLimit", &V::collapsePhysicsLimit)(
-      "totalMass", &V::totalMass)("drag", &V::drag)("angularDrag", &V::angularDrag)("constraints", &V::constraints)(
-      "interpolation", &V::interpolation)("collisionMode", &V::collisionMode)("destructible", &V::destructible)(
-      "destructionType", &V::destructionType)("relativeSize", &V::relativeSize)("particle", &V::particle);
-  f.template Property<DestructionGeneralSettings>(
-      "destructionGS", [](const V& v) { return *v.destructionGS; },
-      [](V& v, const DestructionGeneralSettings& s) { *v.destructionGS = s; });
-  f.template Property<DestructionSoundSettings>(
-      "destructionSS", [](const V& v) { return *v.destructionSS; },
-      [](V& v, const DestructionSoundSettings& s) { *v.destructionSS = s; });
-  f.template Property<DestructionFragmentNRSettings>(
-      "destructionFNRS", [](const V& v) { return *v.destructionFNRS; },
-      [](V& v, const DestructionFragmentNRSettings& s) { *v.destructionFNRS = s; });
-  f.template Property<DestructionFragmentRSettings>(
-      "destructionFRS", [](const V& v) { return *v.destructionFRS; },
-      [](V& v, const DestructionFragmentRSettings& s) { *v.destructionFRS = s; });
-  f.template Property<DestructionPreFragmentSettings>(
-      "destructionPFS", [](const V& v) { return *v.destructionPFS; },
-      [](V& v, const DestructionPreFragmentSettings& s) { *v.destructionPFS = s; });
-  f("debug", &V::debug)("destroyWhenFullyDestroyed", &V::destroyWhenFullyDestroyed)(
-      "destroyDestructionPercentage", &V::destroyDestructionPercentage)("notBuildOnStart", &V::notBuildOnStart)(
-      "materialStatus", &V::materialStatus)("max_fragment_removal", &V::max_fragment_removal);
+  VoxelObjectSettings::DeclareFields(f);
   // Run-time state worth seeing in a dump.
   f.template Property<int>("voxelCount", [](const V& v) { return v.GetVoxelCount(); }, [](V&, int) {});
   f.template Property<float>("destructionPercentage", [](const V& v) { return v.destructionPercentage; },

@@ -63,7 +63,8 @@ Engine::Routine VoxelObject::LoadAsset(std::string assetPath, std::function<void
   try {
     file = VoxReader::Read(std::span<const uint8_t>(bytes->data(), bytes->size()));
   } catch (const std::exception& e) {
-    Engine::Log::Error(std::string("Error loading web request: ") + "parse failed, " + e.what());
+    // The request worked; it is the file that is bad, told as a file read at start-up is.
+    Engine::Log::Error(fmt::format("Voxel object '{}': {}", gameObject()->name(), e.what()));
     co_return;
   }
   if (callback) callback(file);
@@ -97,45 +98,8 @@ void VoxelObject::DrawVoxelFile(const VoxReader::IVoxFile& file) {
       if (useLayerParent) o->SetLayer(gameObject()->layer());
       auto* v = o->AddComponent<VoxelObject>();
       v->notBuildOnStart = true;
-      v->debug = debug;
-      v->material = material;
-      v->destructible = destructible;
-      v->pivotType = pivotType;
+      ShareWithSibling(*v);
       v->destructionCount = destructionCount;
-      v->destructionGS = destructionGS;
-      v->destructionSS = destructionSS;
-      v->destructionFNRS = destructionFNRS;
-      v->destructionFRS = destructionFRS;
-      v->destructionPFS = destructionPFS;
-      v->relativeSize = relativeSize;
-      v->particle = particle;
-      v->destructionType = destructionType;
-      v->totalMass = totalMass;
-      v->drag = drag;
-      v->angularDrag = angularDrag;
-      v->constraints = constraints;
-      v->interpolation = interpolation;
-      v->collisionMode = collisionMode;
-      v->useConvexCollider = useConvexCollider;
-      v->use32BitInt = use32BitInt;
-      v->generationType = generationType;
-      v->loadingTime = loadingTime;
-      v->isResetable = isResetable;
-      v->delayRecalculation = delayRecalculation;
-      v->collapse = collapse;
-      v->collapsePhysicsLimit = collapsePhysicsLimit;
-      v->physicsOnCollapse = physicsOnCollapse;
-      v->objectScale = objectScale;
-      v->startWithPhysics = startWithPhysics;
-      v->path = path;
-      v->exportMesh = exportMesh;
-      v->addVoxelCollider = addVoxelCollider;
-      v->collisionScale = collisionScale;
-      v->destroyWhenFullyDestroyed = destroyWhenFullyDestroyed;
-      v->destroyDestructionPercentage = destroyDestructionPercentage;
-      v->onDestructionPercentage = onDestructionPercentage;
-      v->onDestruction = onDestruction;
-      v->onFullyDestructed = onFullyDestructed;
       CreateModelChild(*v, static_cast<int>(i), material);
       v->BuildModel(*models[i], static_cast<int>(i));
     }
@@ -148,13 +112,12 @@ void VoxelObject::DrawVoxelFile(const VoxReader::IVoxFile& file) {
 void VoxelObject::BuildModel(const VoxReader::IModel& model, int modelIndex) {
   activateOnRecalculation.clear();
   // The grid checks the file's size before anything is sized from it.
-  VoxelData grid = VoxToVoxelData::GenerateVoxelData(model);
-  length = grid.Size;
+  VoxelData cells = VoxToVoxelData::GenerateVoxelData(model);
+  length = cells.Size;
   const int n = static_cast<int>(VoxelData::CellCount(length));
   arrayLength = glm::ivec4(12 * n, 6 * n, 12 * n, 12 * n);
   if (debug) Engine::Log::Info(fmt::format("Read Model Dimensions: {0}/{1}/{2}", length.x, length.y, length.z));
-  WaitForGridRead();
-  data = std::move(grid);
+  grid.Assign(std::move(cells));
   if (isResetable) dataCopy = VoxelData(length, data.Blocks);
   if (destroyDestructionPercentage) initialVoxelCount = GetVoxelCount();
   if (destructible && !destructionSS->collisionClip.empty() && !SoundManager::instance) {

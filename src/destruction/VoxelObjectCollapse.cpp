@@ -38,8 +38,9 @@ void VoxelObject::CollapseStep() {
       if (k == main) continue;
       const std::vector<int>& cells = islands[k];
       std::vector<VoxReader::Voxel> list = VoxelBody::ListFromCells(data, cells);
-      WaitForGridRead();
-      for (int i : cells) data.Blocks[static_cast<size_t>(i)] = Voxel::Empty();
+      grid.Edit([&](VoxelData& g) {
+        for (int i : cells) g.Blocks[static_cast<size_t>(i)] = Voxel::Empty();
+      });
       if (!activeRb && physicsOnCollapse && static_cast<int>(cells.size()) > collapsePhysicsLimit) AddModelRigidBody();
       if (debug) Engine::Log::Info("Removed " + std::to_string(cells.size()) + " voxels using collapsing");
       MakeFragmentPiece(std::move(list), gameObject()->name() + " Fragment Collapsed", false, Engine::Vector3(0));

@@ -80,14 +80,15 @@ Engine::Routine VoxelObject::CreateDestruction(float relativeVel, Engine::Vector
   if (child && (destructionType == DestructionType::PassiveVoxelRemoval ||
                 destructionType == DestructionType::ActiveVoxelRemoval)) {
     Engine::Color c(1, 0, 1, 1);
-    WaitForGridRead();
-    for (int r = 0; r < R; ++r) {
-      const int v = GetNearestVoxel(p, D);
-      if (v == -1) break;
-      c = data.Blocks[static_cast<size_t>(v)].color;
-      if (destructionType == DestructionType::ActiveVoxelRemoval) SpawnLooseCube(v, c, normal);
-      data.Blocks[static_cast<size_t>(v)] = Voxel::Empty();
-    }
+    grid.Edit([&](VoxelData& g) {
+      for (int r = 0; r < R; ++r) {
+        const int v = GetNearestVoxel(p, D);
+        if (v == -1) break;
+        c = g.Blocks[static_cast<size_t>(v)].color;
+        if (destructionType == DestructionType::ActiveVoxelRemoval) SpawnLooseCube(v, c, normal);
+        g.Blocks[static_cast<size_t>(v)] = Voxel::Empty();
+      }
+    });
     if (delayRecalculation) co_await Engine::NextFrame();
     if (!particle.empty() && R > 0) {
       const Engine::Quaternion rot = Engine::FromToRotation(Engine::Vec3::up, normal);
@@ -104,30 +105,32 @@ Engine::Routine VoxelObject::CreateDestruction(float relativeVel, Engine::Vector
                         : Engine::Random::Range(destructionFNRS->minFragmentSize, destructionFNRS->maxFragmentSize);
       const int v = GetNearestVoxel(p, D);
       if (v == -1) break;
-      WaitForGridRead();
-      std::vector<int> cells;
-      if (destructionFNRS->createVoxelSquare) {
-        const std::vector<int> box = GetNeighborSquare(v, L);
-        if (!box.empty()) {
+      std::vector<VoxReader::Voxel> list = grid.Edit([&](VoxelData& g) {
+        std::vector<int> cells;
+        if (destructionFNRS->createVoxelSquare) {
+          const std::vector<int> box = GetNeighborSquare(v, L);
+          if (!box.empty()) {
+            cells.push_back(v);
+            cells.insert(cells.end(), box.begin() + 1, box.end());
+          }
+        } else {
           cells.push_back(v);
-          cells.insert(cells.end(), box.begin() + 1, box.end());
+          for (int prev = v; static_cast<int>(cells.size()) < L;) {
+            g.Blocks[static_cast<size_t>(prev)].active = false;  // the walk never comes back
+            const int n = GetRandomNeighboar(prev);
+            if (n == -1) break;
+            cells.push_back(n);
+            prev = n;
+          }
         }
-      } else {
-        cells.push_back(v);
-        for (int prev = v; static_cast<int>(cells.size()) < L;) {
-          data.Blocks[static_cast<size_t>(prev)].active = false;  // the walk never comes back
-          const int n = GetRandomNeighboar(prev);
-          if (n == -1) break;
-          cells.push_back(n);
-          prev = n;
+        std::vector<VoxReader::Voxel> removed;
+        removed.reserve(cells.size());
+        for (int cell : cells) {
+          removed.push_back(VoxelBody::ListEntry(g, cell));
+          g.Blocks[static_cast<size_t>(cell)] = Voxel::Empty();
         }
-      }
-      std::vector<VoxReader::Voxel> list;
-      list.reserve(cells.size());
-      for (int cell : cells) {
-        list.push_back(VoxelBody::ListEntry(data, cell));
-        data.Blocks[static_cast<size_t>(cell)] = Voxel::Empty();
-      }
+        return removed;
+      });
       if (delayRecalculation) co_await Engine::NextFrame();
       if (!list.empty()) {
         j += static_cast<int>(list.size());
@@ -263,12 +266,16 @@ Engine::GameObject* VoxelObject::MakeFragmentPiece(std::vector<VoxReader::Voxel>
   return piece;
 }
 
+void VoxelObject::ClearCells(const std::vector<int>& cells) {
+  grid.Edit([&](VoxelData& g) {
+    for (int cell : cells)
+      if (cell >= 0 && static_cast<size_t>(cell) < g.Blocks.size()) g.Blocks[static_cast<size_t>(cell)].active = false;
+  });
+}
+
 void VoxelObject::ReleaseFragment(Engine::GameObject* fragment, const Engine::Vector3& normal) {
   auto* vf = fragment->GetComponent<VoxelFragment>();
-  WaitForGridRead();
-  if (vf)
-    for (int cell : vf->fragment)
-      if (cell >= 0 && static_cast<size_t>(cell) < data.Blocks.size()) data.Blocks[static_cast<size_t>(cell)].active = false;
+  if (vf) ClearCells(vf->fragment);
   fragment->SetActive(true);
   fragment->SetParent(DebrisContainer::Get(), true);
   if (auto* rb = fragment->GetComponent<Engine::RigidBody>()) {

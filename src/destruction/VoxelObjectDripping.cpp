@@ -1,5 +1,6 @@
 // VoxelObject: dripping, status tinting and the timed deletion of debris.
 #include "common/DelayDestroy.h"
+#include "destruction/DebrisContainer.h"
 #include "destruction/VoxelFragment.h"
 #include "destruction/VoxelGridQuery.h"
 #include "engine/core/Random.h"
@@ -54,17 +55,14 @@ Engine::Routine VoxelObject::CreateDestructionDrippingFragment(int count, Engine
         }
       }
       if (!best || bestD > limit) break;
-      WaitForGridRead();
-      if (auto* vf = best->GetComponent<VoxelFragment>())
-        for (int cell : vf->fragment)
-          if (cell >= 0 && static_cast<size_t>(cell) < data.Blocks.size()) data.Blocks[static_cast<size_t>(cell)].active = false;
+      if (auto* vf = best->GetComponent<VoxelFragment>()) ClearCells(vf->fragment);
       for (auto& c : best->children()) {
         if (auto* mc = c->GetComponent<Engine::MeshCollider>()) mc->SetEnabled(false);
         c->SetActive(false);
       }
       if (auto* rb = best->GetComponent<Engine::RigidBody>()) rb->SetUseGravity(false);
       best->SetActive(true);
-      if (!materialFx) best->SetParent(nullptr, true);
+      if (!materialFx) best->SetParent(DebrisContainer::Get(), true);
       AddAutoDestroy(best, materialFx, 0.1f);
       best->SetTag(destructionGS->tag_name_frament);
       if (destructionGS->set_layer_fragment != 1) best->SetLayer(destructionGS->set_layer_fragment);

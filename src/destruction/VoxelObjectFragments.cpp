@@ -72,8 +72,9 @@ void VoxelObject::BuildFragmentObjects(const std::vector<std::vector<int>>& frag
     if (cells.empty()) continue;
     if (debug) {
       const Engine::Color c(Engine::Random::value(), Engine::Random::value(), Engine::Random::value(), 1);
-      WaitForGridRead();
-      for (int i : cells) data.Blocks[static_cast<size_t>(i)].color = c;
+      grid.Edit([&](VoxelData& g) {
+        for (int i : cells) g.Blocks[static_cast<size_t>(i)].color = c;
+      });
     }
     std::vector<VoxReader::Voxel> list = VoxelBody::ListFromCells(data, cells);
     Engine::GameObject* o = Engine::GameObject::Create(gameObject()->name() + " Fragment " + std::to_string(k), parent);

@@ -350,11 +350,9 @@ void DraggerItem::SetColliderBlockEquip(bool equip) { SetColliders(lstColliderBl
 void DraggerItem::SetKinematicWhenEquip(bool equip) {
   Engine::RigidBody* body = GetRigidbody();
   if (!body) return;
-  if (equip) {
-    body->SetKinematic(true);
-  } else {
-    body->SetUseGravity(true);
-  }
+  // A held item rides the doll's hand; a dropped one must fall and take the finger again.
+  body->SetKinematic(equip);
+  body->SetUseGravity(!equip);
 }
 
 void DraggerItem::SetGroupColliderActive(bool enable) { SetColliders(lstGroupColliderActive, enable); }

@@ -44,7 +44,6 @@ void ActionDragDoll::Start() {
 
   for (auto& attach : ragdollAttachBones) {
     if (!attach) continue;
-    if (!attach->actionDragDoll) attach->actionDragDoll = this;
     attach->GenerateTargetUID();
     if (!attach->unique_id_target.empty()) dictBoneAttach[attach->unique_id_target] = attach;
   }

@@ -25,6 +25,15 @@ const Engine::Vector3 kLooseNudge(0.01f, 0.01f, 0.01f);
 
 void LogBoneNull(const Engine::GameObject* attach) { Engine::Log::Error(" bone null ?? " + attach->name()); }
 
+// A bone's collision is every collider its body gathers: those on the bone and on child
+// objects without a body of their own (a forearm's hand). Jointed parts below keep theirs, and
+// so does the part's own model, which hides with its object.
+void DisableBodyColliders(Engine::GameObject* node, const Engine::GameObject* skip) {
+  for (Engine::Collider* c : node->GetComponents<Engine::Collider>()) c->SetEnabled(false);
+  for (const auto& child : node->children())
+    if (child.get() != skip && !child->GetComponent<Engine::RigidBody>()) DisableBodyColliders(child.get(), skip);
+}
+
 void Deactivate(Engine::Ref<Engine::GameObject>& effect) {
   if (Engine::GameObject* e = effect.Get(); e && e->activeSelf()) e->SetActive(false);
 }
@@ -212,7 +221,7 @@ void RagdollAttachBone::SetNoneInteractableBone() {
   }
   FindBoneChildToBreak(bone);
   if (target) target->SetActive(false);
-  for (Engine::Collider* c : bone->GetComponents<Engine::Collider>()) c->SetEnabled(false);
+  DisableBodyColliders(bone, gameObject());
   Deactivate(effectBurn);
 }
 

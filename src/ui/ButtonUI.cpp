@@ -1,6 +1,12 @@
 #include "ui/ButtonUI.h"
 
+#include "control/InputController.h"
+
 namespace Orvik::UI {
+
+void ButtonUI::SetInterfaceTap(bool value) {
+  if (auto* input = Orvik::Controller::InputController::Get()) input->SetClickUI(value);
+}
 
 void ButtonUI::Awake() {
   // Subscribed before anything the template or other components add, so the flag is up
@@ -8,7 +14,11 @@ void ButtonUI::Awake() {
   token_ = onClick.Subscribe([this] { OnPointerClick(); });
 }
 
-void ButtonUI::OnDestroy() { onClick.Unsubscribe(token_); }
+void ButtonUI::OnDestroy() {
+  onClick.Unsubscribe(token_);
+  // Its delayed reset dies with it; the flag must not outlive the tap that raised it.
+  if (IsInvoking("OnDelayClickUI")) SetInterfaceTap(false);
+}
 
 void ButtonUI::OnPointerClick() { SetClickUI(); }
 

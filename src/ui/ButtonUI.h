@@ -10,10 +10,9 @@ namespace Orvik::UI {
 class ButtonUI : public Engine::UiButton {
   ORVIK_COMPONENT(ButtonUI)
  public:
-  // The interface-tap flag the touch input reads. Kept here so the interface can raise it
-  // whether or not a touch-input controller exists in the scene.
-  static bool is_click_ui() { return clickUi_; }
-  static void SetInterfaceTap(bool value) { clickUi_ = value; }
+  // Raises or drops the touch input's interface-tap flag (its `is_click_ui`); nothing when
+  // the scene has no touch input. Category buttons and slots use it too.
+  static void SetInterfaceTap(bool value);
   // How long the flag stays up after a tap on a control, in game seconds.
   static constexpr float kClickUiSeconds = 0.1f;
 
@@ -27,7 +26,6 @@ class ButtonUI : public Engine::UiButton {
 
  private:
   Engine::EventToken token_ = 0;
-  static inline bool clickUi_ = false;
 };
 
 }  // namespace Orvik::UI

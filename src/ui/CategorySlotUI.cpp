@@ -18,6 +18,7 @@ Engine::UiToggle* CategorySlotUI::FindToggle() {
 
 void CategorySlotUI::OnDestroy() {
   if (btnClick && token_) btnClick->onValueChanged.Unsubscribe(token_);
+  if (IsInvoking("OnDelayClickUi")) SetClickUI(false);
 }
 
 void CategorySlotUI::SetData(std::shared_ptr<Orvik::Data::SO::CategorySO> category) {
@@ -58,12 +59,13 @@ void CategorySlotUI::OnClickCategory(bool value) {
   Orvik::Controller::GameAds::ShowInterstitialAd();
   if (!data) return;
   if (!value) {
-    // The tabs work as a group with one always on: pressing the open tab again keeps it on
-    // and opens its list again (after the strip was closed).
-    if (Orvik::Data::SO::IsPowerOrRope(data->category)) return;
-    if (Engine::UiToggle* t = FindToggle()) t->SetIsOnWithoutNotify(true);
+    // The tabs work as a group with one always on: pressing the open tab again leaves it lit
+    // and does nothing else. Power and Rope are never left on, so they always arrive as true.
+    if (Engine::UiToggle* t = FindToggle(); t && !Orvik::Data::SO::IsPowerOrRope(data->category))
+      t->SetIsOnWithoutNotify(true);
+    return;
   }
-  if (auto* audio = Orvik::GameAudio::Get()) audio->PlayButton();
+  if (auto* audio = Orvik::GameAudio::Get()) audio->ClickButton();
   SetClickUI(true);
   CancelInvoke("OnDelayClickUi");
   Invoke("OnDelayClickUi", ButtonUI::kClickUiSeconds, [this] { OnDelayClickUi(); });

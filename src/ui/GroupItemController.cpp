@@ -73,7 +73,7 @@ void GroupItemController::HideListItem() {
 }
 
 void GroupItemController::OnClickShowGroup() {
-  if (auto* audio = Orvik::GameAudio::Get()) audio->PlayButton();
+  if (auto* audio = Orvik::GameAudio::Get()) audio->ClickButton();
   const bool wasShowing = isShowGroup;
   isShowGroup = !isShowGroup;
   SlideTo(wasShowing ? posHideAll : posShowCategory);

@@ -63,22 +63,23 @@ Engine::UiToggle* ItemSlotUI::FindToggle() {
 
 void ItemSlotUI::Start() {
   if (use_select) return;
-  // Drag slots take the finger themselves: down begins the drag, moves drag the preview,
-  // lifting drops the entry.
+  // Drag slots take the finger themselves: down begins the drag, moves drag the preview, the
+  // end of a drag drops the entry. A tap ends no drag, so it leaves the entry selected.
   Engine::UiPointerArea* a = gameObject()->GetComponent<Engine::UiPointerArea>();
   if (!a) a = gameObject()->AddComponent<Engine::UiPointerArea>();
   area_ = a;
   downToken_ = a->onPointerDown.Subscribe([this](const Engine::UiPointerEvent& e) { OnEventBeginDrag(e); });
   dragToken_ = a->onDrag.Subscribe([this](const Engine::UiPointerEvent& e) { OnEventDrag(e); });
-  upToken_ = a->onPointerUp.Subscribe([this](const Engine::UiPointerEvent& e) { OnEventDrop(e); });
+  endDragToken_ = a->onEndDrag.Subscribe([this](const Engine::UiPointerEvent& e) { OnEventDrop(e); });
 }
 
 void ItemSlotUI::OnDestroy() {
   if (toggle && toggleToken_) toggle->onValueChanged.Unsubscribe(toggleToken_);
+  if (IsInvoking("OnDelayClickUi")) SetClickUI(false);
   if (area_) {
     area_->onPointerDown.Unsubscribe(downToken_);
     area_->onDrag.Unsubscribe(dragToken_);
-    area_->onPointerUp.Unsubscribe(upToken_);
+    area_->onEndDrag.Unsubscribe(endDragToken_);
   }
 }
 
@@ -131,7 +132,7 @@ void ItemSlotUI::SetClickUI(bool click) { ButtonUI::SetInterfaceTap(click); }
 void ItemSlotUI::OnClicked(bool value) {
   Orvik::Controller::GameAds::ShowInterstitialAd();
   if (!value) return;
-  if (auto* audio = Orvik::GameAudio::Get()) audio->PlayButton();
+  if (auto* audio = Orvik::GameAudio::Get()) audio->ClickButton();
   SetClickUI(true);
   CancelInvoke("OnDelayClickUi");
   Invoke("OnDelayClickUi", ButtonUI::kClickUiSeconds, [this] { OnDelayClickUi(); });
@@ -178,7 +179,7 @@ void ItemSlotUI::OnEventBeginDrag(const Engine::UiPointerEvent& e) {
     itemDragDrop->transform().SetPosition(dragObj->transform().position());
     itemDragDrop->SetActive(false);
   }
-  if (auto* audio = Orvik::GameAudio::Get()) audio->PlayButton();
+  if (auto* audio = Orvik::GameAudio::Get()) audio->ClickButton();
 }
 
 bool ItemSlotUI::ProjectPreview(Vector2 screen) {

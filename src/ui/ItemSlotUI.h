@@ -69,7 +69,7 @@ class ItemSlotUI : public Orvik::Controller::ItemSlotEntry {
   Engine::UiToggle* FindToggle();
   bool ProjectPreview(Engine::Vector2 screen);
   Engine::EventToken toggleToken_ = 0;
-  Engine::EventToken downToken_ = 0, dragToken_ = 0, upToken_ = 0;
+  Engine::EventToken downToken_ = 0, dragToken_ = 0, endDragToken_ = 0;
   Engine::Ref<Engine::UiPointerArea> area_;
 };
 

@@ -7,14 +7,16 @@
 
 namespace VoxReader {
 
-Chunk::Chunk(std::span<const uint8_t> data, int depth) {
+Chunk::Chunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner) : owner_(owner) {
   if (data.data() == nullptr) throw ArgumentNullException("data is null!", "data");
   if (data.empty()) throw ArgumentException("data is empty!", "data");
-  FormatParser p(data, depth);
-  type_ = ChunkTypeMapping::Resolve(p.ParseString(4));
+  FormatParser p(data, depth, owner);
+  p.Require(4, "a string");
+  type_ = ChunkTypeMapping::Resolve(std::string_view(reinterpret_cast<const char*>(data.data()), 4));
+  p.ParseSpan(4);
   const int64_t contentSize = p.ParseInt32();
   const int64_t childrenSize = p.ParseInt32();
-  content_ = p.ParseBytes(contentSize);
+  content_ = p.ParseSpan(contentSize);
   children_ = p.ParseChunks(childrenSize);
   totalBytes_ = 12 + contentSize + childrenSize;
 }

@@ -1,6 +1,8 @@
 #include "vox/ChunkFactory.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "vox/GroupNodeChunk.h"
 #include "vox/PackChunk.h"
@@ -13,7 +15,7 @@
 
 namespace VoxReader {
 
-ChunkPtr ChunkFactory::Parse(std::span<const uint8_t> data, int depth) {
+ChunkPtr ChunkFactory::Parse(std::span<const uint8_t> data, int depth, ByteOwner owner) {
   if (data.data() == nullptr) throw ArgumentNullException("data is null!", "data");
   if (data.empty()) throw ArgumentException("data is empty!", "data");
   if (depth > MaxDepth) {
@@ -24,16 +26,21 @@ ChunkPtr ChunkFactory::Parse(std::span<const uint8_t> data, int depth) {
                                           std::to_string(data.size()) + " left.",
                                       "count");
   }
-  const std::string id(reinterpret_cast<const char*>(data.data()), 4);
+  if (!owner) {
+    auto copy = std::make_shared<const std::vector<uint8_t>>(data.begin(), data.end());
+    data = std::span<const uint8_t>(*copy);
+    owner = std::move(copy);
+  }
+  const std::string_view id(reinterpret_cast<const char*>(data.data()), 4);
   switch (ChunkTypeMapping::Resolve(id)) {
-    case ChunkType::Pack: return std::make_shared<PackChunk>(data, depth);
-    case ChunkType::Size: return std::make_shared<SizeChunk>(data, depth);
-    case ChunkType::Voxel: return std::make_shared<VoxelChunk>(data, depth);
-    case ChunkType::Palette: return std::make_shared<PaletteChunk>(data, depth);
-    case ChunkType::TransformNode: return std::make_shared<TransformNodeChunk>(data, depth);
-    case ChunkType::GroupNode: return std::make_shared<GroupNodeChunk>(data, depth);
-    case ChunkType::ShapeNode: return std::make_shared<ShapeNodeChunk>(data, depth);
-    default: return std::make_shared<Chunk>(data, depth);
+    case ChunkType::Pack: return std::make_shared<PackChunk>(data, depth, owner);
+    case ChunkType::Size: return std::make_shared<SizeChunk>(data, depth, owner);
+    case ChunkType::Voxel: return std::make_shared<VoxelChunk>(data, depth, owner);
+    case ChunkType::Palette: return std::make_shared<PaletteChunk>(data, depth, owner);
+    case ChunkType::TransformNode: return std::make_shared<TransformNodeChunk>(data, depth, owner);
+    case ChunkType::GroupNode: return std::make_shared<GroupNodeChunk>(data, depth, owner);
+    case ChunkType::ShapeNode: return std::make_shared<ShapeNodeChunk>(data, depth, owner);
+    default: return std::make_shared<Chunk>(data, depth, owner);
   }
 }
 

@@ -44,15 +44,13 @@ const std::unordered_map<std::string, ChunkType>& ChunkTypeMapping::Map() {
   return *map;
 }
 
-ChunkType ChunkTypeMapping::Resolve(const std::string& id) {
-  const auto& map = Map();
-  auto it = map.find(id);
-  if (it == map.end()) {
-    throw ArgumentOutOfRangeException(
-        "Could not resolve '" + id + "' to an internal chunk type. Has the format specification changed?",
-        "chunkType");
-  }
-  return it->second;
+ChunkType ChunkTypeMapping::Resolve(std::string_view id) {
+  // Every chunk of every file comes through here: fifteen short compares beat hashing a string.
+  for (const auto& e : kEntries)
+    if (id == e.id) return e.type;
+  throw ArgumentOutOfRangeException(
+      "Could not resolve '" + std::string(id) + "' to an internal chunk type. Has the format specification changed?",
+      "chunkType");
 }
 
 const char* ChunkTypeMapping::Id(ChunkType type) {

@@ -31,7 +31,7 @@ class ChunkTypeMapping {
  public:
   static const std::unordered_map<std::string, ChunkType>& Map();
   // Throws ArgumentOutOfRangeException (argument "chunkType") for an id not in the table.
-  static ChunkType Resolve(const std::string& id);
+  static ChunkType Resolve(std::string_view id);
   static const char* Id(ChunkType type);
 };
 

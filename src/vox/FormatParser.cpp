@@ -25,6 +25,13 @@ uint8_t FormatParser::ParseByte() {
   return data_[static_cast<size_t>(offset_++)];
 }
 
+std::span<const uint8_t> FormatParser::ParseSpan(int64_t count) {
+  Require(count, "a byte run");
+  const auto out = data_.subspan(static_cast<size_t>(offset_), static_cast<size_t>(count));
+  offset_ += count;
+  return out;
+}
+
 std::vector<uint8_t> FormatParser::ParseBytes(int64_t count) {
   Require(count, "a byte run");
   auto first = data_.begin() + offset_;
@@ -98,9 +105,14 @@ glm::vec4 FormatParser::ParseColor() {
 std::vector<glm::vec4> FormatParser::ParseColors(int64_t count) {
   if (count > 0) Require(count * 4, "the colour list");
   else Require(count, "colour count");
-  std::vector<glm::vec4> out;
-  out.reserve(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) out.push_back(ParseColor());
+  // The bytes are known to be there: read them without a check per byte.
+  std::vector<glm::vec4> out(static_cast<size_t>(count));
+  const uint8_t* p = data_.data() + offset_;
+  for (auto& c : out) {
+    c = glm::vec4(p[0], p[1], p[2], p[3]);
+    p += 4;
+  }
+  offset_ += count * 4;
   return out;
 }
 
@@ -122,16 +134,16 @@ Dictionary FormatParser::ParseDictionary() {
 
 std::vector<ChunkPtr> FormatParser::ParseChunks(int64_t count) {
   Require(count, "the children");
-  auto chunks = GetChunks(data_.subspan(static_cast<size_t>(offset_), static_cast<size_t>(count)), depth_ + 1);
+  auto chunks = GetChunks(data_.subspan(static_cast<size_t>(offset_), static_cast<size_t>(count)), depth_ + 1, owner_);
   offset_ += count;
   return chunks;
 }
 
-std::vector<ChunkPtr> FormatParser::GetChunks(std::span<const uint8_t> data, int depth) {
+std::vector<ChunkPtr> FormatParser::GetChunks(std::span<const uint8_t> data, int depth, const ByteOwner& owner) {
   std::vector<ChunkPtr> out;
   size_t at = 0;
   while (at < data.size()) {
-    auto chunk = ChunkFactory::Parse(data.subspan(at), depth);
+    auto chunk = ChunkFactory::Parse(data.subspan(at), depth, owner);
     at += static_cast<size_t>(chunk->TotalBytes());
     out.push_back(std::move(chunk));
   }

@@ -13,10 +13,14 @@ namespace VoxReader {
 // a file is trusted before the bytes behind it have been seen.
 class FormatParser {
  public:
-  explicit FormatParser(std::span<const uint8_t> data, int depth = 0) : data_(data), depth_(depth) {}
+  // `owner` keeps `data` alive; chunks parsed from it share it.
+  explicit FormatParser(std::span<const uint8_t> data, int depth = 0, ByteOwner owner = nullptr)
+      : data_(data), depth_(depth), owner_(std::move(owner)) {}
 
   uint8_t ParseByte();
   std::vector<uint8_t> ParseBytes(int64_t count);
+  // The next `count` bytes where they are.
+  std::span<const uint8_t> ParseSpan(int64_t count);
   int ParseInt8();
   int32_t ParseInt32();
   std::string ParseString(int64_t length);
@@ -31,7 +35,7 @@ class FormatParser {
   // Child chunks from the next `count` bytes; advances by the bytes they took.
   std::vector<ChunkPtr> ParseChunks(int64_t count);
   // Consecutive chunks until `data` is used up. `depth` is the nesting level of these chunks.
-  static std::vector<ChunkPtr> GetChunks(std::span<const uint8_t> data, int depth);
+  static std::vector<ChunkPtr> GetChunks(std::span<const uint8_t> data, int depth, const ByteOwner& owner);
 
   int64_t CurrentOffset() const { return offset_; }
   int64_t Remaining() const { return static_cast<int64_t>(data_.size()) - offset_; }
@@ -43,6 +47,7 @@ class FormatParser {
   std::span<const uint8_t> data_;
   int64_t offset_ = 0;
   int depth_ = 0;
+  ByteOwner owner_;
 };
 
 }  // namespace VoxReader

@@ -2,7 +2,8 @@
 
 namespace VoxReader {
 
-GroupNodeChunk::GroupNodeChunk(std::span<const uint8_t> data, int depth) : NodeChunk(data, depth) {
+GroupNodeChunk::GroupNodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner)
+    : NodeChunk(data, depth, owner) {
   FormatParser p = AfterNodePart();
   childrenCount_ = p.ParseInt32();
   if (childrenCount_ > 0) p.Require(int64_t(childrenCount_) * 4, "the group's children");

@@ -6,7 +6,7 @@ namespace VoxReader {
 // "nGRP": a list of child transform nodes.
 class GroupNodeChunk : public NodeChunk, public virtual IGroupNodeChunk {
  public:
-  GroupNodeChunk(std::span<const uint8_t> data, int depth);
+  GroupNodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner);
   const std::vector<int>& ChildrenNodes() const override { return children_; }
   int ChildrenCount() const override { return childrenCount_; }
 

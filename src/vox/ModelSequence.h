@@ -7,6 +7,8 @@
 
 namespace VoxReader {
 
+class VoxelChunk;
+
 // The models of a parsed MAIN chunk, produced one at a time in their fixed order: per
 // transform node (file order) that has a shape child, per model id the shape lists. A file
 // with SIZE/XYZI pairs but neither transform nor shape nodes (files from before MagicaVoxel
@@ -38,6 +40,7 @@ class ModelSequence {
   PalettePtr palette_;
   std::vector<std::shared_ptr<const ISizeChunk>> sizes_;
   std::vector<std::shared_ptr<const IVoxelChunk>> voxels_;
+  std::vector<const VoxelChunk*> voxelsStored_;  // the reader's own, read from the bytes in place
   std::vector<std::shared_ptr<const ITransformNodeChunk>> transforms_;
   std::unordered_map<int, const IGroupNodeChunk*> groupOfChild_;        // first group listing a node
   std::unordered_map<int, const ITransformNodeChunk*> transformOfChild_;  // first transform over a node

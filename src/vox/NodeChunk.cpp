@@ -2,7 +2,8 @@
 
 namespace VoxReader {
 
-NodeChunk::NodeChunk(std::span<const uint8_t> data, int depth) : Chunk(data, depth) {
+NodeChunk::NodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner)
+    : Chunk(data, depth, owner) {
   FormatParser p(Content());
   nodeId_ = p.ParseInt32();
   attributes_ = p.ParseDictionary();
@@ -10,9 +11,7 @@ NodeChunk::NodeChunk(std::span<const uint8_t> data, int depth) : Chunk(data, dep
 }
 
 FormatParser NodeChunk::AfterNodePart() const {
-  FormatParser p(Content());
-  p.ParseBytes(nodeEnd_);
-  return FormatParser(p.Rest());
+  return FormatParser(Content().subspan(static_cast<size_t>(nodeEnd_)));
 }
 
 }  // namespace VoxReader

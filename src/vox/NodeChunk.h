@@ -7,7 +7,7 @@ namespace VoxReader {
 // Common start of the scene-graph chunks: node id and attribute dictionary.
 class NodeChunk : public Chunk, public virtual INodeChunk {
  public:
-  NodeChunk(std::span<const uint8_t> data, int depth);
+  NodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner);
   int NodeId() const override { return nodeId_; }
   const Dictionary& Attributes() const override { return attributes_; }
 

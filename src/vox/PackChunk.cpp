@@ -4,7 +4,8 @@
 
 namespace VoxReader {
 
-PackChunk::PackChunk(std::span<const uint8_t> data, int depth) : Chunk(data, depth) {
+PackChunk::PackChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner)
+    : Chunk(data, depth, owner) {
   FormatParser p(Content());
   modelCount_ = p.ParseInt32();
 }

@@ -4,7 +4,8 @@
 
 namespace VoxReader {
 
-PaletteChunk::PaletteChunk(std::span<const uint8_t> data, int depth) : Chunk(data, depth) {
+PaletteChunk::PaletteChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner)
+    : Chunk(data, depth, owner) {
   FormatParser p(Content());
   colors_ = p.ParseColors(256);
 }

@@ -6,7 +6,7 @@ namespace VoxReader {
 // "RGBA": 256 palette colours; entry i is colour index i + 1.
 class PaletteChunk : public Chunk, public virtual IPaletteChunk {
  public:
-  PaletteChunk(std::span<const uint8_t> data, int depth);
+  PaletteChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner);
   const std::vector<glm::vec4>& Colors() const override { return colors_; }
 
  private:

@@ -2,7 +2,8 @@
 
 namespace VoxReader {
 
-ShapeNodeChunk::ShapeNodeChunk(std::span<const uint8_t> data, int depth) : NodeChunk(data, depth) {
+ShapeNodeChunk::ShapeNodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner)
+    : NodeChunk(data, depth, owner) {
   FormatParser p = AfterNodePart();
   modelCount_ = p.ParseInt32();
   // Each entry is a model id and at least an empty dictionary.

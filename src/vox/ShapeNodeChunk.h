@@ -7,7 +7,7 @@ namespace VoxReader {
 // attributes are read and dropped.
 class ShapeNodeChunk : public NodeChunk, public virtual IShapeNodeChunk {
  public:
-  ShapeNodeChunk(std::span<const uint8_t> data, int depth);
+  ShapeNodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner);
   const std::vector<int>& Models() const override { return models_; }
   int ModelCount() const override { return modelCount_; }
 

@@ -4,7 +4,8 @@
 
 namespace VoxReader {
 
-SizeChunk::SizeChunk(std::span<const uint8_t> data, int depth) : Chunk(data, depth) {
+SizeChunk::SizeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner)
+    : Chunk(data, depth, owner) {
   FormatParser p(Content());
   size_ = p.ParseVector3();
 }

@@ -6,7 +6,7 @@ namespace VoxReader {
 // "SIZE": a model's extent in cells.
 class SizeChunk : public Chunk, public virtual ISizeChunk {
  public:
-  SizeChunk(std::span<const uint8_t> data, int depth);
+  SizeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner);
   glm::vec3 Size() const override { return size_; }
 
  private:

@@ -50,7 +50,8 @@ Frame TransformNodeChunk::ParseFrame(const Dictionary& attributes) {
   return f;
 }
 
-TransformNodeChunk::TransformNodeChunk(std::span<const uint8_t> data, int depth) : NodeChunk(data, depth) {
+TransformNodeChunk::TransformNodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner)
+    : NodeChunk(data, depth, owner) {
   const auto& attrs = Attributes();
   if (auto it = attrs.find("_name"); it != attrs.end()) name_ = it->second;
   if (auto it = attrs.find("_hidden"); it != attrs.end()) hidden_ = it->second == "1";

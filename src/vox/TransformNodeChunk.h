@@ -7,7 +7,7 @@ namespace VoxReader {
 // the translation the reader uses.
 class TransformNodeChunk : public NodeChunk, public virtual ITransformNodeChunk {
  public:
-  TransformNodeChunk(std::span<const uint8_t> data, int depth);
+  TransformNodeChunk(std::span<const uint8_t> data, int depth, const ByteOwner& owner);
 
   const std::optional<std::string>& Name() const override { return name_; }
   bool IsHidden() const override { return hidden_; }

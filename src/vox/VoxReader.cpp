@@ -13,13 +13,14 @@
 
 namespace VoxReader {
 
-VoxFilePtr Read(std::span<const uint8_t> data) {
-  if (data.data() == nullptr) throw ArgumentNullException("data is null!", "data");
+namespace {
+
+VoxFilePtr Parse(std::span<const uint8_t> data, ByteOwner owner) {
   FormatParser header(data);
   header.Require(8, "the file header");
   header.ParseInt32();  // the signature is not examined
   const int version = header.ParseInt32();
-  ChunkPtr main = ChunkFactory::Parse(header.Rest(), 0);
+  ChunkPtr main = ChunkFactory::Parse(header.Rest(), 0, std::move(owner));
   auto paletteChunk = main->GetChild<IPaletteChunk>();
   if (!paletteChunk) throw InvalidDataException("Can not read the palette, because the file has no RGBA chunk!");
   auto palette = std::make_shared<Palette>(paletteChunk->Colors());
@@ -27,6 +28,13 @@ VoxFilePtr Read(std::span<const uint8_t> data) {
   ModelSequence sequence = Helper::ExtractModels(main, palette);
   while (auto m = sequence.Next()) models.push_back(std::move(m));
   return std::make_shared<VoxFile>(version, std::move(models), palette, main->Children());
+}
+
+}  // namespace
+
+VoxFilePtr Read(std::span<const uint8_t> data) {
+  if (data.data() == nullptr) throw ArgumentNullException("data is null!", "data");
+  return Parse(data, nullptr);
 }
 
 std::vector<uint8_t> ReadAllBytes(const std::string& filePath, bool useBSA) {
@@ -43,10 +51,12 @@ std::vector<uint8_t> ReadAllBytes(const std::string& filePath, bool useBSA) {
 }
 
 VoxFilePtr Read(const std::string& filePath, bool useBSA) {
-  const auto bytes = ReadAllBytes(filePath, useBSA);
+  // The chunks keep the bytes just read and point into them.
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadAllBytes(filePath, useBSA));
   // An empty file still has a valid pointer so that it fails as truncated, not as null.
   static const uint8_t kNone = 0;
-  return Read(bytes.empty() ? std::span<const uint8_t>(&kNone, 0) : std::span<const uint8_t>(bytes));
+  const auto data = bytes->empty() ? std::span<const uint8_t>(&kNone, 0) : std::span<const uint8_t>(*bytes);
+  return Parse(data, std::move(bytes));
 }
 
 }  // namespace VoxReader

@@ -53,6 +53,8 @@ TEST(CommandLine, OptionsAndTheirProblems) {
   EXPECT_TRUE(ok.haveScenario);
   EXPECT_EQ(ok.options.scenarioFile, "a.json");
   EXPECT_EQ(ok.options.outDir, "o");
+  EXPECT_TRUE(ok.options.drawEveryFrame);
+  EXPECT_FALSE(Parse({"--headless", "--shots-only", "--scenario", "a.json"}).options.drawEveryFrame);
   EXPECT_TRUE(Parse({"--help"}).help);
   EXPECT_EQ(Parse({"--headless"}).error, "--headless needs --scenario FILE");
   EXPECT_EQ(Parse({"--scenario"}).error, "--scenario expects a scenario file");

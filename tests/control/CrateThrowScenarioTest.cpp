@@ -22,6 +22,7 @@ TEST(CrateThrowScenarioTest, AThrownCrateFliesOnAfterTheFingerLifts) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::string(ORVIK_ASSET_ROOT) + "/scenarios/crate_throw.json";
   o.outDir = TestSupport::TempPath("orvik-crate-throw");
+  o.drawEveryFrame = false;  // only the shots are looked at
   std::filesystem::remove_all(o.outDir);
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   EXPECT_TRUE(std::filesystem::exists(o.outDir / "mid_drag.png"));

@@ -86,6 +86,7 @@ class DollScenarioTest : public ::testing::Test {
     Orvik::App::ScenarioRunner::Options o;
     o.scenarioFile = (Engine::Assets::Root() / "scenarios" / (scenario + ".json")).string();
     out = o.outDir = TestSupport::TempPath("orvik-" + scenario);
+    o.drawEveryFrame = false;  // only the shots are looked at
     std::filesystem::remove_all(out);
     ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   }

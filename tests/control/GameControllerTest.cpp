@@ -132,6 +132,29 @@ TEST_F(GameControllerTest, DollLimitAndTheEarliestCorpseGoing) {
   EXPECT_EQ(gc->lstDollDead.size(), 1u);
 }
 
+// A corpse that went another way (here deleted) neither blocks the next removal nor counts.
+TEST_F(GameControllerTest, ACorpseThatIsAlreadyGoneDoesNotHoldUpTheNext) {
+  gc->SetItemSelected(Slot("doll", Category_Item::Doll));
+  GameObject* d2 = gc->CreateItem({0, 0, 4});
+  GameObject* d3 = gc->CreateItem({0, 0, 4});
+  ASSERT_TRUE(d2 && d3);
+  Engine::Ref<GameObject> second(d2), third(d3);
+  gc->OnDollDead(gc->firstDoll->GetComponent<RagdollController>());
+  gc->OnDollDead(d2->GetComponent<RagdollController>());
+  Engine::World::Destroy(gc->firstDoll.Get());
+  Frames(1);
+  ASSERT_NE(gc->CreateItem({0, 0, 4}), nullptr);
+  Frames(1);
+  EXPECT_TRUE(second) << "one corpse and two living dolls are not a crowd";
+
+  gc->OnDollDead(d3->GetComponent<RagdollController>());
+  ASSERT_NE(gc->CreateItem({0, 0, 4}), nullptr);
+  Frames(1);
+  EXPECT_FALSE(second) << "the earliest corpse still there goes";
+  EXPECT_TRUE(third);
+  EXPECT_EQ(gc->lstDollDead.size(), 1u);
+}
+
 TEST_F(GameControllerTest, ClearAllRemovesEverythingAndCountsZero) {
   gc->SetItemSelected(Slot("prop", Category_Item::Tools));
   Engine::Ref<GameObject> prop(gc->CreateItem({0, 0, 4}));

@@ -31,6 +31,7 @@ class HelpersTest : public ::testing::Test {
     World::Get().Reset();
     Time::timeScale = 1.0f;
     Time::maximumDeltaTime = savedMaxDelta_;
+    Time::targetFrameRate = -1;
     QualitySettings::SetQualityLevel(2);
   }
   static void Seconds(float s, float step = 0.02f) {
@@ -72,8 +73,16 @@ TEST_F(HelpersTest, PhoneQualityFollowsSystemAndGraphicsMemory) {
     EXPECT_TRUE(log.Contains("Total Graphic Memory: " + std::to_string(c.gpu) + " MB"));
     EXPECT_TRUE(log.Contains(c.message));
     EXPECT_FLOAT_EQ(Time::maximumDeltaTime, 0.045f);
+    EXPECT_EQ(Time::targetFrameRate, 24);
   }
   EXPECT_GT(GameOptimize::SystemMemoryMb(), 0);
+
+  // A phone's own figures: its GPU shares the system memory, so that memory decides.
+  const int ram = GameOptimize::SystemMemoryMb();
+  LogCapture log;
+  opt->ApplyMobile();
+  EXPECT_TRUE(log.Contains("Total Graphic Memory: " + std::to_string(ram) + " MB"));
+  EXPECT_EQ(opt->qualityDevice, GameOptimize::ChooseForMemory(ram, ram).quality);
 
   auto* second = GameObject::Create("Optimize2");
   second->AddComponent<GameOptimize>();

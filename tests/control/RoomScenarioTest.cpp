@@ -16,6 +16,7 @@ TEST(RoomScenarioTest, NothingShotHardLeavesTheRoom) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::filesystem::path(ORVIK_TEST_DATA) / "scenarios" / "room_closed.json";
   o.outDir = TestSupport::TempPath("orvik-room-closed");
+  o.drawEveryFrame = false;  // only the shots are looked at
   std::filesystem::remove_all(o.outDir);
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   const auto end = nlohmann::json::parse(std::ifstream(o.outDir / "state.json"));

@@ -93,6 +93,21 @@ TEST_F(VoxelColliderTest, ABladeStrikesWhereTheRayFromTheModelMeetsIt) {
   EXPECT_EQ(512 - v->GetVoxelCount(), 30) << "the strength of the blade's nearest ancestor with one";
 }
 
+// The ray from the model toward the blade is meant to find the model's surface, not the blade:
+// a blade whose own surface is far from every voxel still carves where the ray leaves the model.
+TEST_F(VoxelColliderTest, ABladeFarFromTheVoxelsStillStrikesTheModelsSurface) {
+  VoxelObject* v = Target("ragdoll_voxel");
+  auto* vc = v->modelChild()->GetComponent<VoxelCollider>();
+  Collider& blade = Body("Blade", "stabbing", Vector3(-0.5f, 0.5f, -30));
+  blade.gameObject()->AddComponent<Striker>()->damage_action = 1;
+  Frames(1);
+  vc->OnTriggerEnter(blade);
+  Frames(3);
+  EXPECT_EQ(512 - v->GetVoxelCount(), 30);
+  ASSERT_FALSE(v->lastPointDestruction.empty());
+  EXPECT_NEAR(v->lastPointDestruction.back().z, -7.0f, 0.01f) << "the model's face toward the blade";
+}
+
 TEST_F(VoxelColliderTest, OnlyTheListedTagPairsCount) {
   VoxelObject* doll = Target("ragdoll");
   auto* vc = doll->modelChild()->GetComponent<VoxelCollider>();

@@ -25,6 +25,8 @@ class Dripping : public VoxelWorldTest {
 };
 
 TEST_F(Dripping, ReleasesOnlyWhatLiesWithinReachAndRebuildsOnce) {
+  // Drips join the other debris in the sandbox's container, which clearing the sandbox empties.
+  GameObject* container = GameObject::Create("Container", GameObject::Create("Scene"));
   VoxelObject* v = Rod([](VoxelObject& o) {
     o.destructionGS->maxVoxelDistance = 1.3f;  // reach: squared distance up to 1.3^3 = 2.197
     o.destructionGS->timeRemoveDestroy = 5;
@@ -41,7 +43,7 @@ TEST_F(Dripping, ReleasesOnlyWhatLiesWithinReachAndRebuildsOnce) {
   for (auto& f : v->fragmentsT) {
     if (!f || !f->activeSelf()) continue;
     ++released;
-    EXPECT_EQ(f->parent(), nullptr);
+    EXPECT_EQ(f->parent(), container);
     EXPECT_EQ(f->tag(), "ragdoll_voxel");
     EXPECT_FALSE(f->GetComponent<RigidBody>()->useGravity());
     GameObject* model = f->Find("VoxelModel 1");

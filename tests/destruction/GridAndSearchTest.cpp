@@ -70,6 +70,55 @@ TEST(GridQueries, CuttingSeedMovesTowardTheMinimumCorner) {
   EXPECT_EQ(VoxelGridQuery::GetNext(g), VoxelGridQuery::To1D({2, 1, 2}, g.Size));
 }
 
+// The cutter finds each seed without rescanning the grid; the fragments must be those of the
+// plain rule: seed from a scan of what is left, then every set cell of the grid within the
+// radius, in index order.
+TEST(FragmentCutting, MatchesSeedingByRescanOnSparseAndOddShapedGrids) {
+  struct Case {
+    Vector3Int size;
+    int setPercent;
+    float rMin, rMax;
+  };
+  const Case cases[] = {{{1, 1, 1}, 100, 2, 5},   {{9, 4, 7}, 35, 0.5f, 1.5f}, {{16, 16, 16}, 90, 2, 5},
+                        {{5, 23, 11}, 60, 1, 3},  {{31, 2, 3}, 50, 0, 0.9f},   {{12, 12, 12}, 8, 1, 2},
+                        {{20, 9, 14}, 75, -3, -1}};
+  for (const Case& c : cases) {
+    std::vector<Vector3Int> set;
+    Engine::Random::InitState(static_cast<uint64_t>(c.size.x * 131 + c.size.y * 17 + c.size.z));
+    for (int z = 0; z < c.size.z; ++z)
+      for (int y = 0; y < c.size.y; ++y)
+        for (int x = 0; x < c.size.x; ++x)
+          if (Engine::Random::Range(0, 100) < c.setPercent) set.push_back({x, y, z});
+    const VoxelData g = Grid(c.size, set);
+
+    Engine::Random::InitState(5);
+    std::vector<std::vector<int>> want;
+    VoxelData left = g;
+    for (int seed = VoxelGridQuery::GetNext(left); seed != -1; seed = VoxelGridQuery::GetNext(left)) {
+      const float r = Engine::Random::Range(c.rMin, c.rMax);
+      const Vector3Int o = VoxelGridQuery::To3D(seed, g.Size);
+      std::vector<int> fragment;
+      for (int i = 0; i < static_cast<int>(left.Blocks.size()); ++i) {
+        const Vector3Int p = VoxelGridQuery::To3D(i, g.Size) - o;
+        if (left.Blocks[static_cast<size_t>(i)].active && float(p.x * p.x + p.y * p.y + p.z * p.z) <= r * r) {
+          fragment.push_back(i);
+          left.Blocks[static_cast<size_t>(i)] = Voxel::Empty();
+        }
+      }
+      want.push_back(std::move(fragment));
+    }
+
+    // A cut that takes one pass per cell (the full 1 x 1 x 1 grid) is given up as run-away.
+    const bool runaway = want.size() >= g.Blocks.size();
+    if (runaway) want.clear();
+
+    Engine::Random::InitState(5);
+    std::vector<std::vector<int>> got;
+    EXPECT_EQ(FragmentCutter::Cut(g, c.rMin, c.rMax, got), !runaway);
+    EXPECT_EQ(got, want) << c.size.x << "x" << c.size.y << "x" << c.size.z << " at " << c.setPercent << "%";
+  }
+}
+
 TEST(FragmentFileFormat, EntriesSlotsAndPaths) {
   const auto f = FragmentFile::Parse("0,1,2;;5");
   ASSERT_EQ(f.size(), 3u);

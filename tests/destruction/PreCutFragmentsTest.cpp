@@ -146,6 +146,33 @@ TEST_F(PreCutFragments, RunawayCuttingMakesNoFragments) {
   EXPECT_EQ(v->GetVoxelCount(), 27) << "pre-cut hits release nothing";
 }
 
+// The cut gives up once it has run one pass per cell, whether or not that pass finished it.
+TEST_F(PreCutFragments, ACutNeedingAPassPerCellCountsAsRunaway) {
+  using VoxelDestruction::VoxelData;
+  using VoxelDestruction::Voxel;
+  struct Case {
+    const char* name;
+    Engine::Vector3Int size;
+    std::vector<bool> set;
+    float radius;
+    bool cut;
+    size_t fragments;
+  } cases[] = {
+      {"one cell", {1, 1, 1}, {true}, 0.5f, false, 0},
+      {"two cells, one each", {2, 1, 1}, {true, true}, 0.5f, false, 0},
+      {"two cells in one pass", {2, 1, 1}, {true, true}, 1.0f, true, 1},
+      {"one set cell of two", {2, 1, 1}, {false, true}, 0.5f, true, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Voxel> blocks;
+    for (bool on : c.set) blocks.push_back(on ? Voxel(Engine::Color(1, 0, 0, 1), true) : Voxel::Empty());
+    FragmentFile::Fragments out;
+    EXPECT_EQ(VoxelDestruction::FragmentCutter::Cut(VoxelData(c.size, blocks), c.radius, c.radius, out), c.cut)
+        << c.name;
+    EXPECT_EQ(out.size(), c.fragments) << c.name;
+  }
+}
+
 TEST_F(PreCutFragments, ResetPutsReleasedFragmentsBack) {
   const std::string path = WriteModel("row2", {{{4, 2, 2}, Box({4, 2, 2})}});
   assets.Write("models/row2_0.txt", "0,1,4,5,8,9,12,13");

@@ -69,6 +69,33 @@ TEST_F(VoxelObjectLife, AModelTooLargeForAGridIsRefusedAndTheGameGoesOn) {
   Frames(2);
 }
 
+// The asset loader tells a missing file from a bad one, and only hands on a file that reads.
+TEST_F(VoxelObjectLife, TheAssetLoaderReportsMissingAndUnreadableFiles) {
+  const std::string good = WriteModel("good", {{{2, 2, 2}, Box({2, 2, 2})}});
+  assets.Write("models/bad.vox", "VOX not really");
+  VoxelObject* v = Spawn(good);
+  struct Case {
+    std::string path, error;
+    bool handedOn;
+  } cases[] = {
+      {good, "", true},
+      {"models/none.vox", "Vox file not found!", false},
+      {"models/bad.vox", "Voxel object 'Model': ", false},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    bool handedOn = false;
+    v->StartRoutine(v->LoadAsset(c.path, [&](VoxReader::VoxFilePtr f) { handedOn = f != nullptr; }));
+    Frames(2);
+    EXPECT_EQ(handedOn, c.handedOn) << c.path;
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), c.error.empty() ? 0 : 1) << c.path;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(log.ContainsSubstring(c.error)) << c.path;
+    }
+    EXPECT_FALSE(log.ContainsSubstring("Error loading web request")) << c.path << ": the request itself worked";
+  }
+}
+
 TEST_F(VoxelObjectLife, TheFirstMeshIsInPlaceOneFrameAfterStart) {
   const std::string path = WriteModel("cube", {{{8, 8, 8}, Box({8, 8, 8})}});
   GameObject* o = GameObject::Create("Model", GameObject::Create("Holder"));

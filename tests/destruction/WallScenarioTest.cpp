@@ -19,6 +19,7 @@ TEST(WallScenario, AShotKnocksFragmentsOutOfTheWallAndTheyFall) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::filesystem::path(ORVIK_TEST_DATA) / "scenarios" / "voxel_wall_hit.json";
   o.outDir = std::filesystem::temp_directory_path() / ("orvik-wall-" + std::to_string(::getpid()));
+  o.drawEveryFrame = false;  // only the shots are looked at
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   const json summary = json::parse(std::ifstream(o.outDir / "summary.json"));
   EXPECT_EQ(summary["log"]["error"], 0);

@@ -155,7 +155,8 @@ TEST_F(DraggerItemTest, DraggingABladeSwapsItsTouchAndCuttingColliders) {
   EXPECT_FALSE(edge->enabled());
 }
 
-// Held by a doll: kinematic, blocking colliders off, not takeable, not claimable.
+// Held by a doll: kinematic without gravity, blocking colliders off, not takeable, not
+// claimable; dropped, it is a falling body again.
 TEST_F(DraggerItemTest, AnItemADollHoldsIsNeitherTakenNorClaimed) {
   DraggerItem* gun = Item("Gun", Vector3(0, 0, 0), ItemType::Firearm);
   DraggerItem* knife = Item("Knife", Vector3(3, 0, 0), ItemType::Stabbing);
@@ -168,11 +169,16 @@ TEST_F(DraggerItemTest, AnItemADollHoldsIsNeitherTakenNorClaimed) {
   gun->SetStatusEquipment(true);
   EXPECT_FALSE(gun->Interacable());
   EXPECT_TRUE(gun->GetRigidbody()->isKinematic());
+  EXPECT_FALSE(gun->GetRigidbody()->useGravity());
   EXPECT_FALSE(block->enabled());
   EXPECT_EQ(DraggerItem::GetNearestClaim(Vector3(0.5f, 0, 0), 999), knife) << "crates are never claimed";
   gun->SetStatusEquipment(false);
   EXPECT_TRUE(gun->Interacable());
   EXPECT_TRUE(block->enabled());
+  EXPECT_FALSE(gun->GetRigidbody()->isKinematic());
+  EXPECT_TRUE(gun->GetRigidbody()->useGravity());
+  Frames(10);
+  EXPECT_LT(gun->transform().position().y, -0.1f) << "a dropped item falls";
 }
 
 TEST_F(DraggerItemTest, GetNearestTakesTheClosestWithinRangeAndKeepsTheEarlierOnATie) {

@@ -107,6 +107,27 @@ TEST_F(AttachBoneTest, APartWithNoPiecesLeftHidesLetsItsChildrenGoAndKillsWithin
   EXPECT_FALSE(d.Attach(HumanBone::UpperArm_R)->IsAvaiableVoxel());
 }
 
+// A hidden part loses every collider its body carries, the hand on a forearm too, while a
+// limb that falls away from it keeps its own.
+TEST_F(AttachBoneTest, AHiddenPartStopsCollidingThroughEveryColliderOfItsBody) {
+  struct Case {
+    HumanBone hidden;
+    bool handCollides;
+  } cases[] = {{HumanBone::LowerArm_R, false}, {HumanBone::UpperArm_R, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.hidden));
+    Doll d = Spawn();
+    Settle(d);
+    GameObject* hand = d.Bone(HumanBone::LowerArm_R)->Find("Hand_R");
+    ASSERT_NE(hand, nullptr);
+    d.Attach(c.hidden)->SetNoneInteractableBone();
+    for (auto* col : d.Bone(c.hidden)->GetComponents<Collider>()) EXPECT_FALSE(col->enabled());
+    EXPECT_EQ(hand->GetComponent<Collider>()->enabled(), c.handCollides);
+    for (auto* col : d.Bone(HumanBone::Chest)->GetComponents<Collider>()) EXPECT_TRUE(col->enabled());
+    World::Get().Reset();
+  }
+}
+
 TEST_F(AttachBoneTest, AnAttachmentWithoutADollIdIsLoggedAndFindsNoBone) {
   std::vector<std::string> errors;
   const int sink = Log::AddSink([&](const LogEntry& e) {
@@ -118,6 +139,20 @@ TEST_F(AttachBoneTest, AnAttachmentWithoutADollIdIsLoggedAndFindsNoBone) {
   Log::RemoveSink(sink);
   EXPECT_EQ(errors, std::vector<std::string>{"error attach with empty id"});
   EXPECT_TRUE(attach->unique_id_target.empty());
+}
+
+// The posture component does not adopt a listed attachment that names no posture component.
+TEST_F(AttachBoneTest, AListedAttachmentWithoutItsPostureIsLoggedAndLeftWithoutId) {
+  LogCapture log;
+  Doll d = Spawn([](RagdollAttachBone& a) {
+    if (a.gameObject()->parent()->name() == "Head") a.actionDragDoll = nullptr;
+  });
+  Run(0.1f);
+  RagdollAttachBone* head = d.Attach(HumanBone::Head);
+  EXPECT_EQ(log.Count("error attach with empty id"), 1);
+  EXPECT_TRUE(head->unique_id_target.empty());
+  EXPECT_EQ(head->actionDragDoll.Get(), nullptr);
+  EXPECT_FALSE(d.Attach(HumanBone::Chest)->unique_id_target.empty()) << "the others get their ids";
 }
 
 }  // namespace DollTests

@@ -21,6 +21,7 @@ struct ShippedRun {
     Orvik::App::ScenarioRunner::Options o;
     o.scenarioFile = std::string(ORVIK_ASSET_ROOT) + "/scenarios/" + name + ".json";
     o.outDir = out = TestSupport::TempPath("orvik-" + name);
+    o.drawEveryFrame = false;  // only the shots are looked at
     std::filesystem::remove_all(out);
     status = Orvik::App::ScenarioRunner::Run(o);
   }

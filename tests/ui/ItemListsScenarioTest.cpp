@@ -19,6 +19,7 @@ TEST(ItemListsScenarioTest, DollsAndPropsReachTheFloorFromTheLists) {
   Orvik::App::ScenarioRunner::Options o;
   o.scenarioFile = std::string(ORVIK_TEST_DATA) + "/scenarios/item_lists.json";
   o.outDir = TestSupport::TempPath("orvik-item-lists");
+  o.drawEveryFrame = false;  // only the shots are looked at
   ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
   nlohmann::json dump = nlohmann::json::parse(std::ifstream(o.outDir / "state.json"));
   int red = 0, blue = 0, green = 0, crates = 0, balls = 0;

@@ -43,6 +43,8 @@ class ListPanelFixture : public ::testing::Test {
     ASSERT_TRUE(context) << "no EGL surfaceless GLES 3 context";
     renderer = RenderSystem::Create(kW, kH);
     ASSERT_TRUE(renderer);
+    // These tests look at the interface's state, never at the frame: frames go undrawn.
+    renderer->SetDrawOnlyShotFrames(true);
   }
 
   static void TearDownTestSuite() {

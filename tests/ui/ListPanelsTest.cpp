@@ -1,3 +1,8 @@
+#include <functional>
+
+#include "audio/GameAudio.h"
+#include "control/InputController.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
@@ -7,8 +12,8 @@
 
 namespace ListPanelsTest {
 
+using Orvik::Controller::InputController;
 using Orvik::Data::SO::Category_Item;
-using Orvik::UI::ButtonUI;
 using Orvik::Data::SO::DataSandBox;
 using Orvik::Data::SO::ItemDataSO;
 
@@ -61,12 +66,15 @@ TEST_F(ListPanelFixture, OnlyTheMainPanelSelectsTheFirstEntryOfAnOpenedCategory)
   EXPECT_EQ(dynamic_cast<ItemSlotUI&>(*gc->itemSelected).groupItemController.Get(), main);
 
   gc->SetItemSelected(nullptr);
-  // A tap on a control raises the interface-tap flag for a moment, so the scene ignores it.
+  // A tap on a control raises the touch input's interface-tap flag for a moment, so the scene
+  // ignores it.
+  InputController* input = InputController::Get();
+  ASSERT_NE(input, nullptr);
   TouchInput::Get().ScriptTap(CentreOf("Category_props"));
   Frames(3);
-  EXPECT_TRUE(ButtonUI::is_click_ui());
+  EXPECT_TRUE(input->IsClickUI());
   Frames(10);
-  EXPECT_FALSE(ButtonUI::is_click_ui());
+  EXPECT_FALSE(input->IsClickUI());
   EXPECT_TRUE(extent->groupItemExtent->activeSelf());
   EXPECT_EQ(gc->itemSelected.Get(), nullptr) << "the extended panel selects nothing on its own";
   Press("SlotExtend_ball");
@@ -83,19 +91,106 @@ TEST_F(ListPanelFixture, OnlyTheMainPanelSelectsTheFirstEntryOfAnOpenedCategory)
 }
 
 TEST_F(ListPanelFixture, TheShowGroupTabTogglesBetweenHiddenAndTheCategoryStrip) {
+  ASSERT_TRUE(main->overlay->activeSelf()) << "the sandbox opens with a list out";
   const float positions[] = {main->posHideAll.x, main->posShowCategory.x, main->posHideAll.x};
   for (float x : positions) {
     Press("ButtonShowGroup");
     Frames(20);
     EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, x, 0.5f);
     EXPECT_FALSE(main->scrollRect->gameObject()->activeSelf());
+    // No list is out, so nothing covers the scene: the next touch there reaches the scene.
+    EXPECT_FALSE(main->overlay->activeSelf());
   }
+  TouchInput::Get().ScriptTap(kFloorA);
+  Frames(20);
+  EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, main->posHideAll.x, 0.5f) << "a scene tap keeps it hidden";
   // Back to the strip, where a category opens the list again.
   Press("ButtonShowGroup");
   Frames(20);
   Press("Category_tools");
   Frames(20);
   EXPECT_NEAR(main->rtGroupList->anchoredPosition.x, main->posShowAll.x, 0.5f);
+}
+
+// The flag goes down 0.1 s after a tap even when the control that raised it is gone by then.
+TEST_F(ListPanelFixture, TheInterfaceTapFlagDoesNotOutliveItsControl) {
+  InputController* input = InputController::Get();
+  ASSERT_NE(input, nullptr);
+  auto* button = GameObject::Create("Button")->AddComponent<Orvik::UI::ButtonUI>();
+  Frames(1);
+  button->onClick.Invoke();
+  EXPECT_TRUE(input->IsClickUI());
+  World::Destroy(button->gameObject());
+  Frames(10);
+  EXPECT_FALSE(input->IsClickUI());
+}
+
+// Only a tab turning on acts: pressing the lit tab again leaves it lit and changes nothing.
+TEST_F(ListPanelFixture, PressingTheOpenTabAgainDoesNothing) {
+  Press("Category_tools");
+  Press("overlay");
+  Frames(20);
+  ASSERT_FALSE(main->scrollRect->gameObject()->activeSelf());
+  gc->SetItemSelected(nullptr);
+  Orvik::GameAudio* audio = Orvik::GameAudio::Get();
+  ASSERT_NE(audio, nullptr);
+  if (auto* click = audio->GetChannel("button_click")) click->clip = nullptr;
+
+  Press("Category_tools");
+  Frames(20);
+  Orvik::UI::CategorySlotUI* tools = nullptr;
+  for (auto& c : main->categorySlotUIs)
+    if (c && c->data && c->data->id == "tools") tools = c.Get();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->btnClick->isOn()) << "the open tab stays lit";
+  EXPECT_FALSE(main->scrollRect->gameObject()->activeSelf()) << "its list stays closed";
+  EXPECT_FALSE(main->overlay->activeSelf());
+  EXPECT_EQ(gc->itemSelected.Get(), nullptr) << "nothing selected again";
+  auto* click = audio->GetChannel("button_click");
+  EXPECT_FALSE(click && click->clip) << "no click sound";
+}
+
+// The list's controls give the click sound; the play sound belongs to the title screen's button.
+TEST_F(ListPanelFixture, ListControlsClick) {
+  Orvik::GameAudio* audio = Orvik::GameAudio::Get();
+  ASSERT_NE(audio, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> before, act;
+  } cases[] = {
+      {"category", [] {}, [] { Press("Category_tools"); }},
+      {"drag slot", [] {}, [] {
+         TouchInput::Get().ScriptTouch(0, TouchPhase::Began, CentreOf("Slot_crate"));
+         Frames(3);
+       }},
+      {"selection slot", [] {
+         TouchInput::Get().ScriptTouch(0, TouchPhase::Ended, CentreOf("Slot_crate"));
+         Frames(3);
+         Press("Category_props");
+       },
+       [] { Press("SlotExtend_ball"); }},
+      {"show group", [] {}, [] { Press("ButtonShowGroup"); }},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    if (auto* click = audio->GetChannel("button_click")) click->clip = nullptr;
+    c.act();
+    Engine::AudioSource* click = audio->GetChannel("button_click");
+    EXPECT_TRUE(click && click->clip && click->clip == audio->clickSound) << c.what;
+    EXPECT_FALSE(audio->DoesChannelExist("button_play")) << c.what;
+  }
+}
+
+// A tap on a drag slot selects its entry for a tap in the scene; only the end of a drag drops.
+TEST_F(ListPanelFixture, ATapOnADragSlotSelectsItsEntryAndDropsNothing) {
+  Press("Category_tools");
+  gc->SetItemSelected(nullptr);
+  TouchInput::Get().ScriptTap(CentreOf("Slot_crate"));
+  Frames(10);
+  ASSERT_NE(gc->itemSelected.Get(), nullptr);
+  EXPECT_EQ(gc->itemSelected->data->id, "crate");
+  EXPECT_TRUE(main->is_dragging_item) << "no drag has ended";
+  EXPECT_EQ(Created(), 0u);
 }
 
 TEST_F(ListPanelFixture, DollsDraggedOutOfTheListAppearWhereDroppedUpToTheLimit) {

@@ -239,6 +239,23 @@ TEST_F(MeshBuilders, AllBuildersGiveTheSameQuadsCoveringEveryVisibleFace) {
   EXPECT_EQ(log.CountLevel(Engine::LogLevel::Warning), 0) << "no buffer overflowed";
 }
 
+TEST_F(MeshBuilders, RunInOrderOnOneWorkerEveryBuilderGivesTheSameMeshInTheSameOrder) {
+  // Work cut per axis, per plane or not at all visits the planes in one order when nothing
+  // runs beside it, so the arrays match entry for entry, not only as a set of quads.
+  Engine::JobSystem::Get().SetWorkerCount(1);
+  for (const auto& [name, grid] : Grids()) {
+    SCOPED_TRACE(name);
+    const Engine::MeshPtr safe = Safe(grid).mesh;
+    ASSERT_TRUE(safe);
+    for (const BuildResult& r : {Fixed<MeshBuilder>(grid, false), Fixed<MeshBuilderParallel>(grid, false)}) {
+      ASSERT_TRUE(r.mesh);
+      EXPECT_EQ(r.mesh->vertices, safe->vertices);
+      EXPECT_EQ(r.mesh->indices, safe->indices);
+      EXPECT_EQ(r.mesh->colors, safe->colors);
+    }
+  }
+}
+
 TEST_F(MeshBuilders, GreedyMergingCounts) {
   const std::map<std::string, int> expected = {
       {"empty", 0}, {"single cell", 6}, {"solid block", 6}, {"two colours", 10}, {"near colours", 6},

@@ -92,6 +92,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   w.DetachFromParent(this, self);
   if (!self) return;
   parent_ = newParent;
+  ++reparentCount_;
   if (newParent) {
     scene_ = newParent->scene_;
     newParent->children_.push_back(std::move(self));

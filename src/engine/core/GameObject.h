@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class GameObject : public Object {
   // Keeps the world pose when worldPositionStays, else keeps the local values.
   void SetParent(GameObject* parent, bool worldPositionStays = true);
   bool IsChildOf(const GameObject* ancestor) const;
+  // Bumped by every SetParent that moves an object: depths in the tree cached before are
+  // good while it stays the same.
+  static uint64_t reparentCount() { return reparentCount_; }
   GameObject* root();
   // Descendant by slash-separated names; "" is this object.
   GameObject* Find(const std::string& path);
@@ -110,6 +114,8 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   Transform transform_;
   GameObject* parent_ = nullptr;
+  bool tornDown_ = false;  // destroyed (hooks run), waiting to be taken out and freed
+  static inline uint64_t reparentCount_ = 0;
   Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

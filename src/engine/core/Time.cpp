@@ -7,6 +7,7 @@ namespace Engine {
 float Time::timeScale = 1.0f;
 float Time::fixedDeltaTime = 0.02f;
 float Time::maximumDeltaTime = 1.0f / 3.0f;
+int Time::targetFrameRate = -1;
 float Time::deltaTime_ = 0.0f;
 float Time::unscaledDeltaTime_ = 0.0f;
 double Time::time_ = 0.0;
@@ -35,6 +36,7 @@ void Time::Reset() {
   timeScale = 1.0f;
   fixedDeltaTime = 0.02f;
   maximumDeltaTime = 1.0f / 3.0f;
+  targetFrameRate = -1;
   deltaTime_ = unscaledDeltaTime_ = 0.0f;
   time_ = unscaledTime_ = fixedTime_ = 0.0;
   frameCount_ = 0;

@@ -10,6 +10,8 @@ class Time {
   static float timeScale;
   static float fixedDeltaTime;     // 0.02 s of game time
   static float maximumDeltaTime;   // cap on one frame's game step
+  // Frames per second the window loop paces itself to; 0 or less runs as fast as frames come.
+  static int targetFrameRate;
 
   // Inside a fixed step this reads the fixed step, as physics code expects.
   static float deltaTime() { return inFixedTimeStep_ ? fixedDeltaTime : deltaTime_; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -385,14 +387,32 @@ void World::EndRoutines(Component& owner) {
   for (Routine::Handle h : frames) h.destroy();
 }
 
-bool World::RunsRoutineOf(const std::vector<GameObject*>& objects) const {
+bool World::RunsRoutineOf(const GameObject& root) const {
   if (impl_->routinesOnStack == 0) return false;
   std::unordered_set<const Component*> owners;
-  for (const GameObject* o : objects)
-    for (const auto& c : o->components_) owners.insert(c.get());
+  std::function<void(const GameObject&)> gather = [&](const GameObject& o) {
+    for (const auto& c : o.components_) owners.insert(c.get());
+    for (const auto& ch : o.children_) gather(*ch);
+  };
+  gather(root);
   for (const auto& r : impl_->routines)
     if (r->running && owners.count(r->owner)) return true;
   return false;
+}
+
+void World::FreeObject(std::unique_ptr<GameObject> object) {
+  if (!object) return;
+  if (!RunsRoutineOf(*object)) {
+    object.reset();
+    return;
+  }
+  std::function<void(GameObject&)> kill = [&](GameObject& o) {
+    o.life_->alive = false;
+    for (auto& c : o.components_) c->life_->alive = false;
+    for (auto& ch : o.children_) kill(*ch);
+  };
+  kill(*object);
+  impl_->deadObjects.push_back(std::move(object));
 }
 
 void World::RunRoutines(bool endOfFrame, bool fixedStep) {
@@ -503,26 +523,62 @@ void World::ProcessDestroyQueue() {
   const double now = Time::time();
   // OnDestroy hooks may destroy more; keep going until the due part of the queue is empty.
   for (int pass = 0; pass < 16; ++pass) {
-    std::vector<PendingDestroy> due;
-    auto& q = impl_->destroyQueue;
-    for (auto it = q.begin(); it != q.end();) {
-      if (it->due <= now + kTimeSlack) {
-        due.push_back(*it);
-        it = q.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    // One pass splits the queue, both parts in their order (a clear queues thousands).
+    std::vector<PendingDestroy> due, later;
+    for (PendingDestroy& d : impl_->destroyQueue) (d.due <= now + kTimeSlack ? due : later).push_back(std::move(d));
+    impl_->destroyQueue.swap(later);
     if (due.empty()) break;
+    // Objects are torn down in queue order and taken out of the tree together at the end of
+    // the pass: taking each out at once would move its later siblings every time.
+    std::vector<std::pair<GameObject*, std::weak_ptr<LifeToken>>> torn;
     for (auto& d : due) {
       auto life = d.life.lock();
       if (!life || !life->alive) continue;
       if (d.isComponent) {
         DestroyComponentNow(static_cast<Component*>(d.object));
       } else {
-        DestroyObjectNow(static_cast<GameObject*>(d.object));
+        auto* o = static_cast<GameObject*>(d.object);
+        if (o->tornDown_) continue;
+        TearDown(o);
+        torn.emplace_back(o, d.life);
       }
     }
+    FreeTornDown(torn);
+  }
+}
+
+void World::FreeTornDown(std::vector<std::pair<GameObject*, std::weak_ptr<LifeToken>>>& objects) {
+  std::unordered_set<GameObject*> leaving;
+  std::vector<std::vector<std::unique_ptr<GameObject>>*> lists;
+  auto gone = [](const std::weak_ptr<LifeToken>& life) {
+    auto l = life.lock();
+    return !l || !l->alive;
+  };
+  for (auto& [o, life] : objects) {
+    if (gone(life)) continue;  // freed meanwhile with an ancestor
+    leaving.insert(o);
+    lists.push_back(o->parent_ ? &o->parent_->children_ : &o->scene_->roots_);
+  }
+  std::sort(lists.begin(), lists.end());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+  std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned;
+  for (auto* list : lists) {
+    size_t w = 0;
+    for (size_t r = 0; r < list->size(); ++r) {
+      if (leaving.count((*list)[r].get())) {
+        GameObject* o = (*list)[r].get();
+        owned.emplace(o, std::move((*list)[r]));
+      } else {
+        if (w != r) (*list)[w] = std::move((*list)[r]);
+        ++w;
+      }
+    }
+    list->resize(w);
+  }
+  // Freed in the order they were destroyed.
+  for (auto& [o, life] : objects) {
+    if (gone(life)) continue;
+    if (auto it = owned.find(o); it != owned.end()) FreeObject(std::move(it->second));
   }
 }
 
@@ -553,12 +609,23 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::DestroyObjectNow(GameObject* object) {
-  // Gather the subtree first: disable everything, then OnDestroy, then free it in one go.
+  // Torn down by a pass of the queue already: only taking it out is left.
+  if (!object->tornDown_) TearDown(object);
+  std::unique_ptr<GameObject> owned;
+  DetachFromParent(object, owned);
+  FreeObject(std::move(owned));
+}
+
+void World::TearDown(GameObject* object) {
+  // Gather the subtree first: disable everything, then OnDestroy. A descendant torn down
+  // already in this pass is left out, as it would be gone by now.
   std::vector<GameObject*> subtree;
   std::function<void(GameObject*)> gather = [&](GameObject* o) {
     o->pendingDestroy_ = true;
+    o->tornDown_ = true;
     subtree.push_back(o);
-    for (auto& ch : o->children_) gather(ch.get());
+    for (auto& ch : o->children_)
+      if (!ch->tornDown_) gather(ch.get());
   };
   gather(object);
   for (GameObject* o : subtree)
@@ -574,15 +641,6 @@ void World::DestroyObjectNow(GameObject* object) {
       for (auto* s : impl_->systems) s->OnComponentDestroyed(*c);
     }
     for (auto* s : impl_->systems) s->OnObjectDestroyed(*o);
-  }
-  std::unique_ptr<GameObject> owned;
-  DetachFromParent(object, owned);
-  if (owned && RunsRoutineOf(subtree)) {
-    for (GameObject* o : subtree) {
-      o->life_->alive = false;
-      for (auto& c : o->components_) c->life_->alive = false;
-    }
-    impl_->deadObjects.push_back(std::move(owned));
   }
 }
 

@@ -133,11 +133,19 @@ class World {
   void Resume(RoutineState& routine);
   // Stops the owner's routines and destroys their frames now, unless running.
   void EndRoutines(Component& owner);
-  bool RunsRoutineOf(const std::vector<GameObject*>& objects) const;
+  // True while a routine of a component of `root` or below it is on the stack.
+  bool RunsRoutineOf(const GameObject& root) const;
+  // Frees the object and what hangs from it, or, when one of their routines is running right
+  // now, keeps the memory until no routine is on the stack.
+  void FreeObject(std::unique_ptr<GameObject> object);
   void FreeDeadObjects();
   void RunInvokes();
   void ProcessDestroyQueue();
   void DestroyObjectNow(GameObject* object);
+  // Everything destroying does short of taking the object out of the tree and freeing it.
+  void TearDown(GameObject* object);
+  // Takes out and frees torn-down objects, one pass over each list they sit in.
+  void FreeTornDown(std::vector<std::pair<GameObject*, std::weak_ptr<LifeToken>>>& objects);
   void DestroyComponentNow(Component* c);
 };
 

@@ -12,6 +12,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <map>
 
@@ -22,22 +23,6 @@ namespace Engine {
 
 namespace {
 std::atomic<bool> frameExact{false};
-
-// TBB starts one worker fewer than the processors it may use, and an arena asking for more
-// gets no more (two workers on a two-core machine get one). The limit is raised to the largest
-// count asked for; it never falls below TBB's own.
-std::unique_ptr<tbb::global_control> workerLimit;
-
-void AllowWorkers(int count) {
-  const int wanted = count + 1;  // the limit counts the thread that would join as well
-  if (wanted <= tbb::info::default_concurrency()) return;
-  if (workerLimit && static_cast<int>(tbb::global_control::active_value(
-                         tbb::global_control::max_allowed_parallelism)) >= wanted) {
-    return;
-  }
-  workerLimit.reset();  // the smallest of several limits would win
-  workerLimit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, wanted);
-}
 }  // namespace
 
 void JobSystem::SetFrameExact(bool on) { frameExact = on; }
@@ -86,6 +71,26 @@ class JobSystem::Arena {
   BatchWorkers batch_;
 };
 
+// oneTBB lets the whole process have one worker thread less than the cores by default, so on a
+// 2-core machine an arena of 2 would get a single worker. Holding a control of count + 1 (the
+// extra one stands for the main thread, which oneTBB counts but which never runs jobs here)
+// raises that ceiling to what was asked for, for as long as the setting holds.
+class JobSystem::PoolLimit {
+ public:
+  explicit PoolLimit(int workers)
+      : control_(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(workers) + 1) {}
+  // Workers the pool grants right now: the lowest of every control alive in the process, and
+  // never more than oneTBB's own hard ceiling.
+  static int Granted() {
+    const size_t active =
+        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    return active > 1 ? static_cast<int>(std::min<size_t>(active - 1, INT_MAX)) : 0;
+  }
+
+ private:
+  tbb::global_control control_;
+};
+
 JobSystem& JobSystem::Get() {
   // Never destroyed: worker threads may outlive static destruction order guarantees.
   static JobSystem* instance = new JobSystem();
@@ -93,19 +98,48 @@ JobSystem& JobSystem::Get() {
 }
 
 JobSystem::JobSystem() {
-  SetWorkerCount(std::max(1, tbb::info::default_concurrency() - 1));
+  // default_concurrency() counts only the cores this process may run on.
+  if (SetWorkerCount(std::max(1, tbb::info::default_concurrency() - 1))) return;
+  // Something in the process capped the pool before the first job: jobs still need an arena.
+  std::lock_guard lock(mutex_);
+  arena_ = arenas_[1] = std::make_shared<Arena>(1);
 }
 
-void JobSystem::SetWorkerCount(int count) {
-  count = std::max(1, count);
+JobSystem::~JobSystem() = default;
+
+bool JobSystem::SetWorkerCount(int count) {
+  if (count < 1) {
+    Log::Errorf("Job workers: {} is not a worker count (at least 1); keeping {}", count,
+                WorkerCount());
+    return false;
+  }
   std::lock_guard lock(mutex_);
-  AllowWorkers(count);
+  // The pool takes the lowest of all live limits, so the old one must go before the new one
+  // can raise it.
+  limit_.reset();
+  limit_ = std::make_unique<PoolLimit>(count);
+  if (const int granted = PoolLimit::Granted(); granted < count) {
+    limit_.reset();
+    if (arena_) limit_ = std::make_unique<PoolLimit>(arena_->concurrency());
+    Log::Errorf("Job workers: {} requested but the thread pool grants only {}; keeping {}",
+                count, granted, WorkerCountLocked());
+    return false;
+  }
   auto& slot = arenas_[count];
   if (!slot) slot = std::make_shared<Arena>(count);
   arena_ = slot;
+  return true;
 }
 
-int JobSystem::WorkerCount() const { return CurrentArena()->concurrency(); }
+int JobSystem::WorkerCount() const {
+  std::lock_guard lock(mutex_);
+  return WorkerCountLocked();
+}
+
+int JobSystem::WorkerCountLocked() const {
+  if (!arena_) return 0;
+  return std::min(arena_->concurrency(), PoolLimit::Granted());
+}
 
 std::shared_ptr<JobSystem::Arena> JobSystem::CurrentArena() const {
   std::lock_guard lock(mutex_);

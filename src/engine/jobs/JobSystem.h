@@ -19,9 +19,14 @@ class JobSystem {
  public:
   static JobSystem& Get();
 
-  // Number of worker threads jobs may use at once (at least 1). Jobs already scheduled keep
-  // the arena they were scheduled in. Default: one less than the hardware threads.
-  void SetWorkerCount(int count);
+  // Number of worker threads jobs may use at once. The count holds whatever the machine's core
+  // count: on a 2-core machine 8 workers are 8 threads. A count below 1, or one the thread pool
+  // cannot grant, is refused with an error logged; the previous setting then stays and the call
+  // returns false. Jobs already scheduled keep the arena they were scheduled in.
+  // Default: one less than the cores this process may run on, at least 1.
+  bool SetWorkerCount(int count);
+  // The workers jobs really get now: the set count, or less if something else in the process
+  // has since capped the thread pool lower.
   int WorkerCount() const;
 
   // When on, a job counts as completed only once it has really run, and asking whether it has
@@ -42,12 +47,16 @@ class JobSystem {
 
  private:
   JobSystem();
+  ~JobSystem();
   class Arena;
+  class PoolLimit;
   JobHandle Enqueue(std::string name, std::function<void()> body, const JobHandle& dependsOn);
   std::shared_ptr<Arena> CurrentArena() const;
+  int WorkerCountLocked() const;
 
   mutable std::mutex mutex_;
   std::shared_ptr<Arena> arena_;
+  std::unique_ptr<PoolLimit> limit_;
   std::map<int, std::shared_ptr<Arena>> arenas_;
 };
 

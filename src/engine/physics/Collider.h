@@ -89,6 +89,7 @@ class Collider : public Component {
   uint32_t id_ = 0;
   RigidBody* body_ = nullptr;
   bool registered_ = false;
+  size_t slot_ = 0;  // index in the world's collider list while registered
   bool attachDirty_ = true;
   GameObject* parentSnapshot_ = nullptr;
   int layer_ = -1;

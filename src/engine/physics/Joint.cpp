@@ -135,6 +135,8 @@ void Joint::Teardown() {
     }
     ignoreSet_ = false;
   }
+  if (builtOwn_) std::erase(builtOwn_->joints_, this);
+  if (builtOther_) std::erase(builtOther_->joints_, this);
   builtOwn_ = builtOther_ = nullptr;
   dirty_ = true;
 }
@@ -175,6 +177,9 @@ void Joint::Prepare(float dt) {
   }
   builtOwn_ = own;
   builtOther_ = other;
+  // So a body going away takes down the joints built on it without a search.
+  own->joints_.push_back(this);
+  if (other) other->joints_.push_back(this);
   builtOwnGen_ = own->generation();
   builtOtherGen_ = other ? other->generation() : 0;
   dirty_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -62,14 +63,128 @@ bool FiniteTransform(const btTransform& t) {
 
 bool FiniteVector(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
+// Bullet's pair cache finds the pairs of a proxy by walking all pairs, so taking many bodies
+// out at once (a clear, a burst of expiring fragments) costs bodies x pairs. This one also
+// keeps each proxy's partners and visits only those, in the order Bullet's walk would, so
+// the pair and manifold lists end up as they would have. (Bullet's own re-sort goes through
+// the add and remove below, so the partners stay right.)
+class IndexedPairCache : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    cleaned_ = nullptr;
+    // The broadphase offers every overlap it sees each step; most are already here.
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    if (getNumOverlappingPairs() > before) {
+      partners_[a].push_back(b);
+      partners_[b].push_back(a);
+    }
+    return pair;
+  }
+
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override {
+    const int before = getNumOverlappingPairs();
+    if (a != cleaned_ && b != cleaned_) cleaned_ = nullptr;
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+    if (getNumOverlappingPairs() < before) {
+      Unlink(a, b);
+      Unlink(b, a);
+    }
+    return info;
+  }
+
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    // Bullet removes them lowest index first, and each removal moves the last pair into the
+    // freed slot; that pair is one of ours exactly when it is the highest of ours left.
+    std::vector<int> at = proxy == cleaned_ ? std::move(cleanedAt_) : IndicesOf(proxy);
+    cleaned_ = nullptr;
+    size_t lo = 0, hi = at.size();
+    auto& pairs = getOverlappingPairArray();
+    while (lo < hi) {
+      const int i = at[lo];
+      removeOverlappingPair(pairs[i].m_pProxy0, pairs[i].m_pProxy1, dispatcher);
+      if (i < pairs.size() && (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy)) --hi;
+      else ++lo;
+    }
+  }
+
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    auto& pairs = getOverlappingPairArray();
+    // Removing an object cleans its pairs and then removes them: the second look-up is saved.
+    cleaned_ = proxy;
+    cleanedAt_ = IndicesOf(proxy);
+    for (int i : cleanedAt_) cleanOverlappingPair(pairs[i], dispatcher);
+  }
+
+ private:
+  void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+    auto it = partners_.find(from);
+    if (it == partners_.end()) return;
+    auto& list = it->second;
+    if (auto pos = std::find(list.begin(), list.end(), to); pos != list.end()) {
+      *pos = list.back();
+      list.pop_back();
+    }
+    if (list.empty()) partners_.erase(it);
+  }
+
+  std::vector<int> IndicesOf(btBroadphaseProxy* proxy) {
+    std::vector<int> at;
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return at;
+    const btBroadphasePair* first = &getOverlappingPairArray()[0];
+    for (btBroadphaseProxy* other : it->second)
+      if (const btBroadphasePair* p = findPair(proxy, other)) at.push_back(static_cast<int>(p - first));
+    std::sort(at.begin(), at.end());
+    return at;
+  }
+
+  std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+  btBroadphaseProxy* cleaned_ = nullptr;  // the proxy last cleaned, while its pairs stay put
+  std::vector<int> cleanedAt_;
+};
+
+// Bullet finds a body to remove from its list of moving bodies by a linear search; the body
+// keeps its index here (user index 2) instead, and the list changes exactly as Bullet's
+// removal changes it (the last body moves into the gap).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addRigidBody(btRigidBody* body) override {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    if (m_nonStaticRigidBodies.size() > before) body->setUserIndex2(before);
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (m_nonStaticRigidBodies.size() > before) body->setUserIndex2(before);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    const int i = body->getUserIndex2();
+    auto& list = m_nonStaticRigidBodies;
+    if (i >= 0 && i < list.size() && list[i] == body) {
+      list.swap(i, list.size() - 1);
+      list[i]->setUserIndex2(i);
+      list.pop_back();
+      body->setUserIndex2(-1);
+      btCollisionWorld::removeCollisionObject(body);
+    } else {
+      btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  IndexedPairCache pairs;
+  btDbvtBroadphase broadphase{&pairs};
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -106,10 +221,37 @@ void PhysicsWorld::CreateBullet() {
 // Once the last physics component is gone (a scene unloaded, a test's World::Reset), start
 // from a fresh Bullet world, so the same scene always simulates the same way.
 void PhysicsWorld::RenewIfEmpty() {
-  if (used_ && bodies_.empty() && colliders_.empty() && joints_.empty() && !inStep_) CreateBullet();
+  if (used_ && liveBodies_ == 0 && liveColliders_ == 0 && joints_.empty() && !inStep_) {
+    CompactLists();
+    CreateBullet();
+  }
+}
+
+void PhysicsWorld::CompactLists() const {
+  if (bodyHoles_) {
+    size_t w = 0;
+    for (RigidBody* b : bodies_) {
+      if (!b) continue;
+      b->slot_ = w;
+      bodies_[w++] = b;
+    }
+    bodies_.resize(w);
+    bodyHoles_ = 0;
+  }
+  if (colliderHoles_) {
+    size_t w = 0;
+    for (Collider* c : colliders_) {
+      if (!c) continue;
+      c->slot_ = w;
+      colliders_[w++] = c;
+    }
+    colliders_.resize(w);
+    colliderHoles_ = 0;
+  }
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  CompactLists();
   for (Joint* j : joints_) j->Teardown();
   for (RigidBody* b : bodies_) {
     RemoveBodyFromWorld(*b);
@@ -129,6 +271,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
   if (!IsFinite(g)) return;
   gravity_ = g;
   bt_->world.setGravity(ToBt(g));
+  CompactLists();
   for (RigidBody* b : bodies_) {
     b->ApplyMaterialState();
     b->body_->activate();
@@ -177,6 +320,7 @@ void PhysicsWorld::SetBounceThreshold(float v) {
 
 // Filters are read when Bullet pairs objects, so changed layers take effect by re-adding.
 void PhysicsWorld::RefilterAll() {
+  CompactLists();
   for (RigidBody* b : bodies_) b->layer_ = -1;
   for (Collider* c : colliders_) c->layer_ = -1;
 }
@@ -189,7 +333,10 @@ void PhysicsWorld::AddBody(RigidBody& b) {
   b.registered_ = true;
   b.dirty_ = true;
   b.layer_ = -1;
+  b.slot_ = bodies_.size();
   bodies_.push_back(&b);
+  ++liveBodies_;
+  bodyAdded_ = true;
   // Colliders below may now belong to it.
   std::vector<Collider*> below;
   b.gameObject()->GetComponentsInChildren(below, true);
@@ -198,17 +345,18 @@ void PhysicsWorld::AddBody(RigidBody& b) {
 
 void PhysicsWorld::RemoveBody(RigidBody& b) {
   if (!b.registered_) return;
-  for (Joint* j : joints_)
-    if (j->Uses(&b)) j->Teardown();
+  // Teardown takes each joint off the list.
+  while (!b.joints_.empty()) b.joints_.back()->Teardown();
   RemoveBodyFromWorld(b);
   b.registered_ = false;
-  std::erase(bodies_, &b);
-  for (Collider* c : colliders_) {
-    if (c->body_ == &b) {
-      c->body_ = nullptr;
-      c->attachDirty_ = true;
-    }
+  bodies_[b.slot_] = nullptr;
+  ++bodyHoles_;
+  --liveBodies_;
+  for (Collider* c : b.attached_) {
+    c->body_ = nullptr;
+    c->attachDirty_ = true;
   }
+  b.attached_.clear();
   b.colliders_.clear();
   RenewIfEmpty();
 }
@@ -237,8 +385,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
   c.id_ = slot | (static_cast<uint32_t>(idGeneration_[slot] & 0x7FF) << kSlotBits);
   c.attachDirty_ = true;
   c.layer_ = -1;
-  c.body_ = nullptr;
+  SetColliderBody(c, nullptr);
+  c.slot_ = colliders_.size();
   colliders_.push_back(&c);
+  ++liveColliders_;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -252,7 +402,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   }
   RemoveOwnObject(c);
   c.object_.reset();
-  c.body_ = nullptr;
+  SetColliderBody(c, nullptr);
   c.registered_ = false;
   const uint32_t slot = c.id_ & kSlotMask;
   if (slot < idTable_.size() && idTable_[slot] == &c) {
@@ -261,7 +411,9 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     freeIds_.push_back(slot);
   }
   c.id_ = 0;
-  std::erase(colliders_, &c);
+  colliders_[c.slot_] = nullptr;
+  ++colliderHoles_;
+  --liveColliders_;
   RenewIfEmpty();
 }
 
@@ -320,7 +472,10 @@ void PhysicsWorld::AddBodyToWorld(RigidBody& b) {
   const int layer = std::clamp(b.gameObject()->layer(), 0, 31);
   b.layer_ = b.gameObject()->layer();
   const int group = static_cast<int>(1u << layer);
-  const int mask = b.detectCollisions_ ? static_cast<int>(layerMasks_[layer]) : 0;
+  // A body without colliders (a walking root, a pivot) has nothing to collide with: keeping
+  // it out of every pair saves the broadphase and the dispatcher their work on it.
+  const bool shaped = b.body_->getCollisionShape() != b.emptyShape_.get();
+  const int mask = b.detectCollisions_ && shaped ? static_cast<int>(layerMasks_[layer]) : 0;
   bt_->world.addRigidBody(b.body_.get(), group, mask);
   b.inWorld_ = true;
 }
@@ -378,7 +533,7 @@ void PhysicsWorld::AttachCollider(Collider& c) {
       QueueBody(*c.body_);
     }
   }
-  c.body_ = body;
+  SetColliderBody(c, body);
   c.parentSnapshot_ = c.gameObject()->parent();
   c.attachDirty_ = false;
   const bool part = body && !c.isTrigger_;
@@ -436,6 +591,13 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
   b.body_->activate(true);
 }
 
+void PhysicsWorld::SetColliderBody(Collider& c, RigidBody* body) {
+  if (c.body_ == body) return;
+  if (c.body_) std::erase(c.body_->attached_, &c);
+  c.body_ = body;
+  if (body) body->attached_.push_back(&c);
+}
+
 // A pose from game code (a build or a teleport) that is not finite would put infinities into
 // Bullet, which then drops the body from the simulation for good (its bounds overflow). The
 // body goes back to its last finite pose instead, or, never having had one, is removed.
@@ -460,8 +622,10 @@ bool PhysicsWorld::KeepFinite(RigidBody& b) {
   return false;
 }
 
-void PhysicsWorld::Sync() {
-  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+void PhysicsWorld::Sync(bool forStep) {
+  CompactLists();
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    if (Collider* c = colliders_[i]) SyncCollider(*c);
 
   SortBodies();
   // Undo our own interpolated writes before anything compares poses.
@@ -500,7 +664,8 @@ void PhysicsWorld::Sync() {
       b->body_->setWorldTransform(ToBt(b->movePosition_ + b->moveRotation_ * b->comOffset_, b->moveRotation_));
     }
   }
-  for (Joint* j : joints_) j->Prepare(lastDt_);
+  if (forStep)
+    for (Joint* j : joints_) j->Prepare(lastDt_);
 }
 
 // ---------------------------------------------------------------- stepping
@@ -526,7 +691,7 @@ void PhysicsWorld::FixedStep(float dt) {
   const double t0 = NowMs();
   inStep_ = true;
   lastDt_ = dt;
-  Sync();
+  Sync(true);
   for (RigidBody* b : bodies_) {
     btRigidBody* rb = b->body_.get();
     if (b->appliedDampingDt_ != dt) b->ApplyMaterialState();  // drag depends on the step
@@ -599,6 +764,9 @@ void PhysicsWorld::WriteBack(float) {
 }
 
 void PhysicsWorld::SortBodies() {
+  if (!bodyAdded_ && sortedAtReparent_ == GameObject::reparentCount()) return;
+  bodyAdded_ = false;
+  sortedAtReparent_ = GameObject::reparentCount();
   auto depth = [](RigidBody* b) {
     int d = 0;
     for (GameObject* o = b->gameObject()->parent(); o; o = o->parent()) ++d;
@@ -611,8 +779,10 @@ void PhysicsWorld::SortBodies() {
     if (b->depth_ < prev) sorted = false;
     prev = b->depth_;
   }
-  if (!sorted)
+  if (!sorted) {
     std::stable_sort(bodies_.begin(), bodies_.end(), [](RigidBody* a, RigidBody* b) { return a->depth_ < b->depth_; });
+    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->slot_ = i;
+  }
 }
 
 // Writing a body's pose moves the transforms of everything below it, bodies included. So
@@ -620,7 +790,10 @@ void PhysicsWorld::SortBodies() {
 // back, and the stamps of all bodies game code has not touched are taken afterwards.
 void PhysicsWorld::WritePoses(Pass pass) {
   const float dt = lastDt_ > 0 ? lastDt_ : Time::fixedDeltaTime;
+  // Nothing blended is shown: restoring would write nothing (queries restore before each look).
+  if (pass == Pass::Restore && !interpolated_) return;
   const float alpha = std::clamp(static_cast<float>((Time::time() - Time::fixedTime()) / dt), 0.0f, 1.0f);
+  CompactLists();
   const size_t n = bodies_.size();
   clean_.assign(n, 0);
   before_.resize(n);
@@ -669,6 +842,8 @@ void PhysicsWorld::WritePoses(Pass pass) {
       b->interpStamp_ = ~0ull;
     }
   }
+  interpolated_ = false;
+  for (size_t i = 0; i < n && !interpolated_; ++i) interpolated_ = bodies_[i]->interpStamp_ != ~0ull;
 }
 
 void PhysicsWorld::CheckJoints(float dt) {

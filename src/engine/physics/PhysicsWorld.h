@@ -40,8 +40,9 @@ class PhysicsWorld : public WorldSystem {
   void OnComponentDestroyed(Component& component) override;
 
   // Brings Bullet up to date with the scene (moved transforms, new or changed colliders and
-  // bodies, layer changes). Steps and queries call it; game code rarely needs to.
-  void Sync();
+  // bodies, layer changes). Steps and queries call it; game code rarely needs to. Joints
+  // matter to steps only: they are brought up to date `forStep`.
+  void Sync(bool forStep = false);
 
   btDiscreteDynamicsWorld& dynamicsWorld();
   int64_t stepCount() const { return stepCount_; }
@@ -81,13 +82,18 @@ class PhysicsWorld : public WorldSystem {
   Collider* ColliderFromId(int id) const;
   Collider* ColliderOf(const btCollisionObject* object, const btCollisionShape* leafShape) const;
   static RigidBody* BodyOf(const btCollisionObject* object);
-  const std::vector<RigidBody*>& bodies() const { return bodies_; }
+  const std::vector<RigidBody*>& bodies() const {
+    CompactLists();
+    return bodies_;
+  }
 
  private:
   PhysicsWorld();
   struct Bullet;
 
   void SyncCollider(Collider& c);
+  // The one place a collider's body changes, so each body knows its colliders.
+  void SetColliderBody(Collider& c, RigidBody* body);
   bool KeepFinite(RigidBody& b);
   void RebuildBody(RigidBody& b);
   void AttachCollider(Collider& c);
@@ -100,6 +106,9 @@ class PhysicsWorld : public WorldSystem {
   enum class Pass { Simulated, Restore, Interpolate };
   void WritePoses(Pass pass);
   void SortBodies();
+  // Removal leaves a hole in the lists (one removal must not move the whole list); the holes
+  // are closed, order kept, before the lists are walked again.
+  void CompactLists() const;
   void SolveJoints(float dt);
   void CheckJoints(float dt);
   void RefilterAll();
@@ -109,8 +118,15 @@ class PhysicsWorld : public WorldSystem {
 
   std::unique_ptr<Bullet> bt_;
   std::unique_ptr<ContactDispatcher> dispatch_;
-  std::vector<RigidBody*> bodies_;
-  std::vector<Collider*> colliders_;
+  mutable std::vector<RigidBody*> bodies_;
+  mutable std::vector<Collider*> colliders_;
+  mutable size_t bodyHoles_ = 0;
+  mutable size_t colliderHoles_ = 0;
+  size_t liveBodies_ = 0;
+  size_t liveColliders_ = 0;
+  // The depth order of bodies_ holds while no body came and nothing was reparented.
+  uint64_t sortedAtReparent_ = ~0ull;
+  bool bodyAdded_ = true;
   std::vector<Joint*> joints_;
   std::vector<Collider*> idTable_;      // slot -> collider
   std::vector<uint16_t> idGeneration_;  // slot -> generation of its current id
@@ -125,6 +141,7 @@ class PhysicsWorld : public WorldSystem {
   int64_t stepCount_ = 0;
   StepStats stats_;
   bool inStep_ = false;
+  bool interpolated_ = false;  // some body shows an interpolated pose that Restore undoes
   bool used_ = false;  // anything was added since the Bullet world was made
 };
 

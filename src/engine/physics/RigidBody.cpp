@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -148,9 +149,14 @@ void RigidBody::ApplyMaterialState() {
   body_->setFlags(body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   const Vector3 g = PhysicsWorld::Instance() ? PhysicsWorld::Instance()->gravity() : Vector3(0, -9.81f, 0);
   body_->setGravity(useGravity_ && !isKinematic_ ? ToBt(g) : btVector3(0, 0, 0));
-  // Kinetic energy per unit mass e = v^2 / 2, so the speed threshold is sqrt(2 e).
+  // Kinetic energy per unit mass e = v^2 / 2, so the speed threshold is sqrt(2 e); turning,
+  // e = w I w / 2m, so the turning threshold is sqrt(2 e m / I) about the hardest axis to
+  // turn. A small limb may so turn faster than a crate before it counts as moving: taking
+  // the speed for both kept jittering limbs of a doll at rest awake.
   const float v = std::sqrt(2.0f * sleepThreshold_);
-  body_->setSleepingThresholds(v, v);
+  const float perMass = std::max({inertia_.x, inertia_.y, inertia_.z}) / mass_;
+  const float w = perMass > 1e-6f && std::isfinite(perMass) ? std::sqrt(2.0f * sleepThreshold_ / perMass) : v;
+  body_->setSleepingThresholds(v, w);
 }
 
 // ---------------------------------------------------------------- velocities and pose

@@ -13,6 +13,7 @@ class btCollisionShape;
 namespace Engine {
 
 class Collider;
+class Joint;
 
 // A simulated body. It gathers the colliders of its object and of descendants that have no
 // body of their own into one shape, and writes its pose to the Transform after each physics
@@ -140,6 +141,7 @@ class RigidBody : public Component {
   friend class PhysicsWorld;
   friend class BodyBuilder;
   friend class ContactDispatcher;
+  friend class Joint;
   void ApplyMaterialState();  // damping, factors, gravity, flags onto the Bullet body
   bool CheckFinite(const Vector3& v, const char* what) const;
 
@@ -168,6 +170,9 @@ class RigidBody : public Component {
 
   // World bookkeeping.
   bool registered_ = false;
+  size_t slot_ = 0;                  // index in the world's body list while registered
+  std::vector<Collider*> attached_;  // every collider whose body this is, triggers included
+  std::vector<Joint*> joints_;       // joints whose Bullet side uses this body
   bool inWorld_ = false;
   bool dirty_ = true;         // shape, mass or flags need a rebuild
   bool queued_ = false;

@@ -263,6 +263,7 @@ bool RagdollAnimator::RegisterFootBone(bool left, GameObject* object) {
   const int ownIndex = existing ? existing->boneIndex() : -1;
   if (!AddBone(object, foot, parent)) return false;
   if (existing) existing->Initialize(owner.Get(), ownIndex);
+  subtreeStale_ = true;
   const RagdollBone& b = bones_.back();
   restOffset_[static_cast<size_t>(foot)] = b.restOffset;
   restRotation_[static_cast<size_t>(foot)] = b.restRotation;
@@ -272,6 +273,7 @@ bool RagdollAnimator::RegisterFootBone(bool left, GameObject* object) {
 void RagdollAnimator::SetBoneBroken(const RigidBody* body) {
   for (auto& b : bones_)
     if (body && b.body.Get() == body) b.broken = true;
+  subtreeStale_ = true;
   UpdateBroken();
 }
 
@@ -1007,11 +1009,13 @@ void RagdollAnimator::ComputeTargets() {
 }
 
 void RagdollAnimator::UpdateBroken() {
+  bool changed = false;
   for (auto& b : bones_) {
     // A joint that broke, or that was destroyed, no longer holds the limb.
-    if (b.parent >= 0 && b.hadJoint && (!b.joint || b.joint->broken())) b.broken = true;
+    if (b.parent >= 0 && b.hadJoint && !b.broken && (!b.joint || b.joint->broken())) b.broken = changed = true;
     b.detached = b.broken || (b.parent >= 0 && bones_[static_cast<size_t>(b.parent)].detached);
   }
+  if (changed) subtreeStale_ = true;
 }
 
 void RagdollAnimator::GatherState() {
@@ -1059,7 +1063,12 @@ void RagdollAnimator::StepMuscles(float dt) {
     pinScale = std::min(1.0f, std::max(0.0f, hipPinSpring) / kFullLiftSpring);
     if (getUp_.active) pinScale *= std::min(1.0f, getUp_.time / (0.15f * getUp_.duration));
   }
-  std::vector<char> inSub(n);
+  if (subtreeStale_ || inSubtree_.size() != n * n) {
+    inSubtree_.assign(n * n, 0);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j) inSubtree_[i * n + j] = InSubtree(j, i);
+    subtreeStale_ = false;
+  }
   for (size_t i = 0; i < n; ++i) {
     RagdollBone& b = bones_[i];
     if (b.parent < 0 || b.broken || !state_[i].valid || !state_[static_cast<size_t>(b.parent)].valid) continue;
@@ -1087,8 +1096,8 @@ void RagdollAnimator::StepMuscles(float dt) {
     const Vector3 joint = state_[i].position;
     float ic = 0, ir = 0;
     bool restPinned = false;
+    const char* inSub = &inSubtree_[i * n];
     for (size_t j = 0; j < n; ++j) {
-      inSub[j] = state_[j].valid && InSubtree(j, i);
       if (!state_[j].valid || (!inSub[j] && state_[j].piece != state_[pi].piece)) continue;
       const Vector3 d = state_[j].com - joint;
       const float I = state_[j].mass * glm::dot(d, d) + state_[j].spin;
@@ -1139,7 +1148,13 @@ void RagdollAnimator::StepMuscles(float dt) {
     if (!st.valid) continue;
     if (glm::dot(st.dv, st.dv) + glm::dot(st.dw, st.dw) < 1e-10f) continue;
     btRigidBody* h = bones_[j].body->handle();
-    if (!h->isActive()) h->activate(true);
+    if (!h->isActive()) {
+      // A doll at rest sleeps: muscles that only hold a limb against the floor nudge it by
+      // less than a sleeping body may move, and that does not wake it. A real change does.
+      const float lin = h->getLinearSleepingThreshold(), ang = h->getAngularSleepingThreshold();
+      if (glm::dot(st.dv, st.dv) < lin * lin && glm::dot(st.dw, st.dw) < ang * ang) continue;
+      h->activate(true);
+    }
     h->setLinearVelocity(h->getLinearVelocity() + btVector3(st.dv.x, st.dv.y, st.dv.z));
     h->setAngularVelocity(h->getAngularVelocity() + btVector3(st.dw.x, st.dw.y, st.dw.z));
   }

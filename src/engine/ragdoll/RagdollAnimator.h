@@ -256,6 +256,10 @@ class RagdollAnimator : public Component {
   std::array<Quaternion, 2> footRest_{};  // each foot's rest rotation relative to the root
   float replant_[2] = {-1, -1};  // seconds into a foot's re-plant (lift, turn, set down); <0: none
   std::vector<BodyState> state_;  // world pull on every bone while getting up (0..1)
+  // inSubtree_[i * n + j]: bone j hangs from bone i without a broken joint between; kept
+  // until a joint breaks or a bone comes.
+  std::vector<char> inSubtree_;
+  bool subtreeStale_ = true;
 };
 
 }  // namespace Engine

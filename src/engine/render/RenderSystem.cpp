@@ -193,7 +193,18 @@ void RenderSystem::PurgeMeshes() {
 }
 
 void RenderSystem::Render() {
+  if (drawOnlyShotFrames_ && pendingShots_.empty()) {
+    stats_ = {};
+    // The mesh cache still lets go of meshes that are gone, at the same pace.
+    if (++frameCount_ % 120 == 0) PurgeMeshes();
+    return;
+  }
+  DrawFrame();
+}
+
+void RenderSystem::DrawFrame() {
   stats_ = {};
+  ++framesDrawn_;
   std::vector<Camera*> cams;
   for (Camera* c : Camera::allInstances())
     if (c->isActiveAndEnabled() && !c->isPendingDestroy()) cams.push_back(c);
@@ -223,7 +234,7 @@ void RenderSystem::Render() {
 }
 
 bool RenderSystem::CaptureScreenshot(const std::filesystem::path& path) {
-  Render();
+  DrawFrame();
   const bool ok = SaveScreenshot(path);
   if (ok) Log::Infof("Screenshot {}", path.string());
   return ok;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -79,6 +80,12 @@ class RenderSystem : public WorldSystem {
   int height() const { return frame_->height(); }
 
   void Render() override;
+  // Scripted headless runs read the frame only for screenshots: with this on, a frame is drawn
+  // only when a screenshot wants it (RequestScreenshot, CaptureScreenshot) and every other
+  // Render() draws nothing. Off by default; a window needs every frame.
+  void SetDrawOnlyShotFrames(bool on) { drawOnlyShotFrames_ = on; }
+  // Frames really drawn into the frame since the renderer was made.
+  int64_t framesDrawn() const { return framesDrawn_; }
   // Draws one camera now, into its target texture or the frame.
   void RenderCamera(Camera& camera);
   void RenderView(const ViewSetup& view, RenderTexture& target, bool blendOver = false);
@@ -145,6 +152,7 @@ class RenderSystem : public WorldSystem {
   void DrawParticles(const ViewSetup& view);
   void DrawLines(const ViewSetup& view);
   void PurgeMeshes();
+  void DrawFrame();
 
   static inline RenderSystem* instance_ = nullptr;
   RenderSystem* previous_ = nullptr;  // the renderer Get() returned before this one
@@ -174,6 +182,8 @@ class RenderSystem : public WorldSystem {
   const Shader* lastShader_ = nullptr;
   RenderStats stats_;
   int frameCount_ = 0;
+  int64_t framesDrawn_ = 0;
+  bool drawOnlyShotFrames_ = false;
   mutable int warnedSize_[2] = {0, 0};  // the last too-large size asked for, told once
 };
 

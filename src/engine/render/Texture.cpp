@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Assets.h"
+#include "engine/render/Shader.h"
 
 namespace Engine {
 
@@ -64,8 +65,16 @@ std::shared_ptr<Texture> Texture::Wrap(GLuint id, int width, int height) {
 }
 
 Texture& Texture::White() {
-  // Lives as long as the context; the renderer keeps one context per run.
-  static std::shared_ptr<Texture> white = FromPixels(1, 1, {255, 255, 255, 255});
+  // One per context. A run (a scenario, a test) makes its own context and the renderer going
+  // away bumps the shader generation; the old texture's name means nothing in the new context
+  // (or names someone else's texture), so it is dropped without being deleted.
+  static std::shared_ptr<Texture> white;
+  static uint64_t generation = 0;
+  if (!white || generation != Shader::generation()) {
+    if (white) white->owned_ = false;
+    white = FromPixels(1, 1, {255, 255, 255, 255});
+    generation = Shader::generation();
+  }
   return *white;
 }
 

@@ -15,15 +15,22 @@ bool UiPointerArea::Draw(UiDrawContext& ctx, const UiRect& rect) {
   const Vector2 p = ctx.FromIm(ImGui::GetIO().MousePos);
   if (activated) {
     pressed_ = true;
+    dragging_ = false;
     press_ = last_ = p;
     onPointerDown.Invoke(UiPointerEvent{p, {0, 0}, press_});
   } else if (active && pressed_ && p != last_) {
+    if (glm::length(p - press_) > dragThreshold) dragging_ = true;
     onDrag.Invoke(UiPointerEvent{p, p - last_, press_});
     last_ = p;
   }
   if (released && pressed_) {
     pressed_ = false;
-    onPointerUp.Invoke(UiPointerEvent{p, p - last_, press_});
+    // The lift itself can carry the finger past the threshold.
+    const bool endsDrag = dragging_ || glm::length(p - press_) > dragThreshold;
+    dragging_ = false;
+    const UiPointerEvent e{p, p - last_, press_};
+    onPointerUp.Invoke(e);
+    if (endsDrag) onEndDrag.Invoke(e);
   }
   return true;
 }

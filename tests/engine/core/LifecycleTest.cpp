@@ -149,6 +149,50 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrame) {
   EXPECT_EQ(World::Get().objectCount(), 0u);
 }
 
+// Objects destroyed in one frame leave the tree together at its end: each gets its hooks
+// once, in the order destroyed, and the siblings that stay keep their order.
+TEST_F(LifecycleTest, ManyDestroyedInOneFrameGetTheirHooksOnceAndSiblingsKeepOrder) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> destroy;  // in this order, all in one frame
+    Events hooks;
+    const char* left;                  // children of "box" afterwards
+  };
+  const Case cases[] = {
+      {"siblings",
+       {"b", "d"},
+       {"b:OnDisable", "b:OnDestroy", "d:OnDisable", "d1:OnDisable", "d2:OnDisable", "d:OnDestroy", "d1:OnDestroy",
+        "d2:OnDestroy"},
+       "ace"},
+      {"child before its parent",
+       {"d1", "d"},
+       {"d1:OnDisable", "d1:OnDestroy", "d:OnDisable", "d2:OnDisable", "d:OnDestroy", "d2:OnDestroy"},
+       "abce"},
+      {"parent before its child",
+       {"d", "d1"},
+       {"d:OnDisable", "d1:OnDisable", "d2:OnDisable", "d:OnDestroy", "d1:OnDestroy", "d2:OnDestroy"},
+       "abce"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World::Get().Reset();
+    auto* box = GameObject::Create("box");
+    for (const char* n : {"a", "b", "c", "d", "e"}) GameObject::Create(n, box)->AddComponent<Recorder>(n, false);
+    for (const char* n : {"d1", "d2"}) GameObject::Create(n, box->Find("d"))->AddComponent<Recorder>(n, false);
+    Frame();
+    Take();
+    std::vector<GameObject*> doomed;
+    for (const char* n : c.destroy) doomed.push_back(n[1] ? box->Find(std::string("d/") + n) : box->Find(n));
+    for (GameObject* o : doomed) World::Destroy(o);
+    Frame();
+    EXPECT_EQ(Take(), c.hooks);
+    std::string left;
+    for (const auto& ch : box->children()) left += ch->name();
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(World::Get().objectCount(), 1 + left.size());
+  }
+}
+
 TEST_F(LifecycleTest, DelayedDestructionWaitsInGameTime) {
   Engine::Time::timeScale = 1.5f;
   auto* o = GameObject::Create("a");

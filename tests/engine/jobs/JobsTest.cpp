@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <tbb/global_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -134,17 +136,45 @@ TEST_F(JobsTest, WorkerCountBoundsTheThreadsAJobUses) {
   }
 }
 
-TEST_F(JobsTest, TwoWorkersRunTwoItemsAtTheSameTime) {
-  JobSystem::Get().SetWorkerCount(2);
-  // Each item waits for the other to arrive: only two threads running at once can finish.
-  std::atomic<bool> arrived[2] = {false, false};
-  std::atomic<int> met{0};
-  auto h = JobSystem::Get().ScheduleParallelFor("meet", 2, 1, [&](int i) {
-    arrived[i] = true;
-    if (WaitFor(arrived[1 - i])) met.fetch_add(1);
-  });
-  h.Complete();
-  EXPECT_EQ(met.load(), 2);
+// The count is real threads whatever the cores: on a 2-core (or 1-core) machine every one of
+// n items still runs at the same time as all the others.
+TEST_F(JobsTest, EveryWorkerRunsAtOnceWhateverTheCores) {
+  for (int workers : {1, 2, 3, 8}) {
+    ASSERT_TRUE(JobSystem::Get().SetWorkerCount(workers));
+    EXPECT_EQ(JobSystem::Get().WorkerCount(), workers);
+    // Each item waits for all the others to arrive: only `workers` threads at once can finish.
+    std::atomic<int> arrived{0};
+    std::atomic<int> met{0};
+    auto h = JobSystem::Get().ScheduleParallelFor("meet", workers, 1, [&](int) {
+      arrived.fetch_add(1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (arrived.load() < workers && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+      if (arrived.load() == workers) met.fetch_add(1);
+    });
+    h.Complete();
+    EXPECT_EQ(met.load(), workers) << workers << " workers";
+  }
+}
+
+TEST_F(JobsTest, ACountThePoolCannotGrantIsRefusedAndTheOldOneStays) {
+  ASSERT_TRUE(JobSystem::Get().SetWorkerCount(3));
+  LogCapture log;
+  for (int bad : {0, -2, 1'000'000}) {
+    EXPECT_FALSE(JobSystem::Get().SetWorkerCount(bad)) << bad;
+    EXPECT_EQ(JobSystem::Get().WorkerCount(), 3) << bad;
+  }
+  EXPECT_TRUE(log.Contains("Job workers: 0 is not a worker count (at least 1); keeping 3"));
+  EXPECT_TRUE(log.ContainsSubstring("Job workers: 1000000 requested but the thread pool grants only"));
+  {
+    // Something else in the process caps the pool at one worker: the count says so, and a
+    // larger one is refused rather than silently shared out.
+    tbb::global_control cap(tbb::global_control::max_allowed_parallelism, 2);
+    EXPECT_EQ(JobSystem::Get().WorkerCount(), 1);
+    EXPECT_FALSE(JobSystem::Get().SetWorkerCount(4));
+    EXPECT_TRUE(log.Contains("Job workers: 4 requested but the thread pool grants only 1; keeping 1"));
+  }
+  EXPECT_EQ(JobSystem::Get().WorkerCount(), 3);
 }
 
 // A worker woken by the main thread must not take the main thread's core: workers are batch
@@ -164,6 +194,14 @@ TEST_F(JobsTest, WorkersRunAsBatchThreadsAndTheMainThreadDoesNot) {
     EXPECT_EQ(ordinary.load(), 0) << workers << " workers";
   }
   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+
+// Before anything sets a count: one worker per core this process may run on, less one for the
+// main thread, but never none (a 1-core phone, or a run pinned to one core).
+TEST(JobsDefault, OneWorkerLessThanTheUsableCoresAndAtLeastOne) {
+  cpu_set_t usable;
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  EXPECT_EQ(JobSystem::Get().WorkerCount(), std::max(1, CPU_COUNT(&usable) - 1));
 }
 
 // Scripted runs poll jobs; in frame-exact mode the first poll already sees the job done, however

@@ -1,4 +1,9 @@
+#include <btBulletDynamicsCommon.h>
+
+#include <set>
+
 #include "PhysicsFixture.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace PhysicsTests {
 
@@ -17,6 +22,42 @@ TEST_F(PhysicsTest, BoxComesToRestOnTheFloor) {
   Seconds(3.0f);
   EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.02f);
   EXPECT_LT(glm::length(rb->velocity()), 0.05f);
+}
+
+// A clear takes many touching bodies out in one frame: no pair may be left pointing at one of
+// them, and what stays still rests on what is left.
+TEST_F(PhysicsTest, RemovingManyTouchingBodiesAtOnceLeavesTheRestStanding) {
+  Floor();
+  std::vector<std::vector<RigidBody*>> columns;
+  for (int x = 0; x < 4; ++x)
+    for (int z = 0; z < 4; ++z) {
+      columns.emplace_back();
+      for (int y = 0; y < 3; ++y) columns.back().push_back(DynamicBox("B", Vector3(x * 1.01f, 0.5f + y, z * 1.01f)));
+    }
+  Seconds(1.0f);
+  // Newest first: their pairs lie at the end of Bullet's pair list, where removal refills gaps.
+  for (size_t c = columns.size(); c-- > 0;) {
+    if (c % 2) {
+      for (size_t y = 3; y-- > 0;) World::Destroy(columns[c][y]->gameObject());
+    } else {
+      World::Destroy(columns[c][1]->gameObject());
+    }
+  }
+  Steps(1);
+  btDiscreteDynamicsWorld& w = PhysicsWorld::Get().dynamicsWorld();
+  std::set<const void*> present;
+  for (int i = 0; i < w.getNumCollisionObjects(); ++i) present.insert(w.getCollisionObjectArray()[i]);
+  ASSERT_EQ(present.size(), 1u + columns.size()) << "the floor and two boxes of every other column";
+  const auto& pairs = w.getBroadphase()->getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    EXPECT_TRUE(present.count(pairs[i].m_pProxy0->m_clientObject));
+    EXPECT_TRUE(present.count(pairs[i].m_pProxy1->m_clientObject));
+  }
+  Seconds(2.0f);
+  for (size_t c = 0; c < columns.size(); c += 2) {
+    EXPECT_NEAR(columns[c][0]->position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(columns[c][2]->position().y, 1.5f, 0.03f) << "fell onto the bottom box";
+  }
 }
 
 TEST_F(PhysicsTest, GravityOffAndSceneGravity) {

@@ -179,7 +179,7 @@ TEST_F(UiFixture, ScrollListScrollsByDragWithoutClickingARow) {
   EXPECT_GE(clicked[0], 1);
 }
 
-TEST_F(UiFixture, PointerAreaReportsDownDragAndUp) {
+TEST_F(UiFixture, PointerAreaReportsDownDragUpAndTheEndOfADrag) {
   auto* area = Add<UiPointerArea>("Slot", {0, 0}, {200, 200});
   std::vector<std::string> events;
   area->onPointerDown.Subscribe([&](const UiPointerEvent& e) { events.push_back("down " + std::to_string(int(e.position.x))); });
@@ -187,13 +187,22 @@ TEST_F(UiFixture, PointerAreaReportsDownDragAndUp) {
     if (events.back() != "drag") events.push_back("drag");
   });
   area->onPointerUp.Subscribe([&](const UiPointerEvent& e) { events.push_back("up " + std::to_string(int(e.position.x))); });
+  area->onEndDrag.Subscribe([&](const UiPointerEvent& e) { events.push_back("end " + std::to_string(int(e.position.x))); });
   Frame();
   // Dragged out of the area into the scene: the interface keeps the finger to the end.
   TouchInput::Get().ScriptDrag(Screen({0, 0}), Screen({600, 0}), 0.1f);
   Frames(4);
   EXPECT_EQ(Input::touchCount(), 0);
   Frames(6);
-  EXPECT_EQ(events, (std::vector<std::string>{"down 480", "drag", "up 780"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"down 480", "drag", "up 780", "end 780"}));
+
+  // A tap, and a finger that wanders less than the threshold, end no drag.
+  events = {"-"};
+  Tap(Screen({0, 0}));
+  Frames(4);
+  TouchInput::Get().ScriptDrag(Screen({0, 0}), Screen({16, 0}), 0.1f);  // 8 pixels
+  Frames(10);
+  EXPECT_EQ(events, (std::vector<std::string>{"-", "down 480", "up 480", "down 480", "drag", "up 488"}));
 }
 
 TEST_F(UiFixture, PanelsSlideWithTheTweenAndImagesShowTheirTexture) {

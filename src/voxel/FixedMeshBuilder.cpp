@@ -1,0 +1,8 @@
+#include "voxel/FixedMeshBuilder.h"
+
+namespace VoxelDestruction {
+
+template class FixedMeshBuilder<PerAxisItems>;
+template class FixedMeshBuilder<PerPlaneItems>;
+
+}  // namespace VoxelDestruction
