@@ -1,6 +1,9 @@
 #pragma once
 #include <optional>
 
+#include "common/ProjectilesType.h"
+#include "engine/render/Material.h"
+
 namespace Engine {
 class Camera;
 class GameObject;
@@ -26,6 +29,10 @@ class SandboxScene {
     virtual std::optional<float> CreationDepth() const = 0;
     virtual void OnDollDead(Orvik::Controller::RagdollController* doll) = 0;
     virtual void ClearSelection() = 0;
+    // The tint a bone takes under a status (fire, acid); null when the sandbox has none.
+    virtual Engine::MaterialPtr GetMatByStatus(Orvik::Data::Projectiles_Type type) const = 0;
+    // True while the sandbox is crowded enough (four dolls or more) that explosions carve less.
+    virtual bool CheckScaleExplosive() = 0;
 
    protected:
     ~Host() = default;
@@ -61,6 +68,10 @@ class SandboxScene {
   static void ClearSelection() {
     if (host_) host_->ClearSelection();
   }
+  static Engine::MaterialPtr StatusMaterial(Orvik::Data::Projectiles_Type type) {
+    return host_ ? host_->GetMatByStatus(type) : nullptr;
+  }
+  static bool Crowded() { return host_ && host_->CheckScaleExplosive(); }
 
  private:
   static inline Host* host_ = nullptr;

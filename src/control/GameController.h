@@ -48,7 +48,7 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
 
   void SetItemSelected(ItemSlotEntry* slot);
   Engine::GameObject* CreateItem(const Engine::Vector3& hit);
-  Engine::MaterialPtr GetMatByStatus(Orvik::Data::Projectiles_Type type) const;
+  Engine::MaterialPtr GetMatByStatus(Orvik::Data::Projectiles_Type type) const override;
   void OnDollDead(RagdollController* doll) override;
   void DeleteLatestDollDead();
   // Takes one sandbox object out of play as a clear would: a living doll frees its slot, a
@@ -56,7 +56,7 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
   void RemoveObject(Engine::GameObject* object);
   void ClearAll();
   void SetEffect(bool value);
-  bool CheckScaleExplosive();
+  bool CheckScaleExplosive() override;
   Engine::GameObject* GetEffectContainer() const { return objContainerEffect.Get(); }
   float OnChangeDepthDragger(float value) const;
   float OnChangeDepthWithTouch(float z) const;

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/render/Material.h"
-#include "items/ProjectilesType.h"
+#include "common/ProjectilesType.h"
 
 namespace Orvik::Controller {
 
