@@ -1,11 +1,15 @@
 // Meshing: microseconds per grid for each builder (start to finished engine mesh, culling
 // and mesh assembly included), one worker and several, next to a plain culled mesher that
-// emits one quad per visible face. Counter "quads" is the quads produced.
+// emits one quad per visible face. Counter "quads" is the quads produced; for the quad-list
+// builders, "quadKB" is the quad memory the rebuild held, "cellKB" the culled cells its job read
+// and "meshKB" the finished mesh's arrays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "MeshBenchGrids.h"
 #include "engine/jobs/JobSystem.h"
@@ -18,6 +22,32 @@ using namespace VoxelDestruction;
 using BenchGrids::Pattern;
 
 namespace {
+
+// What the benchmarks ask of a job's quad store.
+template <typename Job>
+void ResetQuads(Job& job) { job.quads.Clear(); }
+template <typename Job>
+int64_t StoredQuads(const Job& job) { return job.quads.Size(); }
+template <typename Job>
+size_t QuadBytes(const Job& job) { return job.quads.ReservedBytes(); }
+
+// The culled cells a job holds while it runs: three bit copies and the colour indices.
+size_t CellBytes(const CellBuffer& c) {
+  const Engine::Vector3Int s = c.size();
+  const size_t cells = static_cast<size_t>(std::max(0, s.x)) * static_cast<size_t>(std::max(0, s.y)) *
+                       static_cast<size_t>(std::max(0, s.z));
+  return (c.alongX.words.capacity() + c.alongY.words.capacity() + c.alongZ.words.capacity()) * sizeof(uint64_t) +
+         (c.colourIds ? cells * static_cast<size_t>(c.idBytes) : 0);
+}
+
+size_t MeshBytes(const Engine::Mesh& m) {
+  return m.vertices.size() * sizeof(m.vertices[0]) + m.normals.size() * sizeof(m.normals[0]) +
+         m.colors.size() * sizeof(m.colors[0]) + m.uvs.size() * sizeof(m.uvs[0]) + m.indices.size() * sizeof(m.indices[0]);
+}
+
+constexpr BenchGrids::Pattern kPatterns[] = {Pattern::Solid, Pattern::Sphere, Pattern::Noise, Pattern::Checkerboard,
+                                             Pattern::Noise16, Pattern::Salt16};
+constexpr int kSizes[] = {32, 62, 64, 128};
 
 const VoxelData& CachedGrid(Pattern p, int n) {
   static std::map<std::pair<int, int>, std::unique_ptr<VoxelData>> cache;
@@ -74,6 +104,7 @@ void Run(benchmark::State& state, Builder builder, Pattern pattern, int n, int w
   Engine::JobSystem::Get().SetWorkerCount(workers);
   const glm::ivec4 indexes(12 * n * n * n, 0, 0, 0);
   int64_t quads = 0;
+  size_t quadBytes = 0, meshBytes = 0, cellBytes = 0;
   Engine::Mesh culled;
   for (auto _ : state) {
     Engine::MeshPtr mesh;
@@ -93,23 +124,33 @@ void Run(benchmark::State& state, Builder builder, Pattern pattern, int n, int w
       case Builder::Normal: {
         MeshBuilder b;
         b.StartMeshDrawing(grid, indexes, Engine::Allocator::Persistent, parallel);
+        cellBytes = CellBytes(b.greedyJob.cells);
         mesh = b.GetVoxelObject(true);
         quads = b.QuadCount();
+        quadBytes = QuadBytes(b.greedyJob);
         b.Dispose();
         break;
       }
       case Builder::Fast: {
         MeshBuilderParallel b;
         b.StartMeshDrawing(grid, indexes, Engine::Allocator::Persistent, parallel);
+        cellBytes = CellBytes(b.greedyJob.cells);
         mesh = b.GetVoxelObject(true);
         quads = b.QuadCount();
+        quadBytes = QuadBytes(b.greedyJob);
         b.Dispose();
         break;
       }
     }
     benchmark::DoNotOptimize(mesh.get());
+    if (mesh) meshBytes = MeshBytes(*mesh);
   }
   state.counters["quads"] = static_cast<double>(quads);
+  if (builder == Builder::Normal || builder == Builder::Fast) {
+    state.counters["quadKB"] = static_cast<double>(quadBytes) / 1024.0;
+    state.counters["meshKB"] = static_cast<double>(meshBytes) / 1024.0;
+    state.counters["cellKB"] = static_cast<double>(cellBytes) / 1024.0;
+  }
   Engine::JobSystem::Get().SetWorkerCount(saved);
 }
 
@@ -127,8 +168,8 @@ int Register() {
       {"fast-parallel/2w", Builder::Fast, 2, true},
       {"fast-parallel/all", Builder::Fast, all, true},
   };
-  for (int n : {32, 64, 128})
-    for (Pattern p : {Pattern::Solid, Pattern::Sphere, Pattern::Noise, Pattern::Checkerboard, Pattern::Noise16})
+  for (int n : kSizes)
+    for (Pattern p : kPatterns)
       for (const Config& c : configs) {
         const std::string name = std::string("Mesh/") + BenchGrids::Name(p) + "/" + std::to_string(n) + "/" + c.name;
         benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { Run(s, c.builder, p, n, c.workers, c.parallel); })
@@ -164,22 +205,50 @@ void JobOnly(benchmark::State& state, Pattern pattern, int n) {
   state.counters["quads"] = static_cast<double>(job.vertices.size() / 4);
 }
 
-// The parallel builder's job alone (cells culled once, quad buffer reused), on 1 or 2 workers.
-void ParallelJobOnly(benchmark::State& state, Pattern pattern, int n, int workers) {
+// A quad-list builder's job alone (cells culled once, quad memory reused), on 1 or 2 workers:
+// the per-plane job in batches of 8 planes, the per-axis job one axis per item.
+template <typename Job>
+void QuadJobOnly(benchmark::State& state, Pattern pattern, int n, int workers) {
   const VoxelData& grid = CachedGrid(pattern, n);
   const int saved = Engine::JobSystem::Get().WorkerCount();
   Engine::JobSystem::Get().SetWorkerCount(workers);
-  VoxelRenderJobParallel job;
+  Job job;
   FixedQuadBuffer::Prepare(job, grid);
-  const int items = GreedyMesher::PlaneCount(grid.Size);
+  constexpr bool perPlane = std::is_same_v<Job, VoxelRenderJobParallel>;
+  const int items = perPlane ? GreedyMesher::PlaneCount(grid.Size) : 3;
   for (auto _ : state) {
-    job.quadIndex->store(0);
+    ResetQuads(job);
     Engine::JobSystem::Get()
-        .ScheduleParallelFor("bench", items, 8, [&job](int k) { job.Execute(k); })
+        .ScheduleParallelFor("bench", items, perPlane ? 8 : 1, [&job](int k) { job.Execute(k); })
         .Complete();
   }
-  state.counters["quads"] = static_cast<double>(job.quadIndex->load());
+  state.counters["quads"] = static_cast<double>(StoredQuads(job));
   Engine::JobSystem::Get().SetWorkerCount(saved);
+}
+
+// The main thread's share at the end: the engine mesh from a finished job's quads. Warm, each
+// mesh reuses the arrays of the one before (as a model rebuilt hit after hit does); cold, the
+// kept arrays are freed first (outside the timing), so every mesh is written into fresh pages.
+void AssemblyOnly(benchmark::State& state, Pattern pattern, int n, bool cold) {
+  const VoxelData& grid = CachedGrid(pattern, n);
+  VoxelRenderJobParallel job;
+  FixedQuadBuffer::Prepare(job, grid);
+  for (int k = 0; k < GreedyMesher::PlaneCount(grid.Size); ++k) job.Execute(k);
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      GreedyMesher::DropSpareMeshArrays();
+      state.ResumeTiming();
+    }
+    Engine::MeshPtr mesh = FixedQuadBuffer::BuildMesh(job, true);
+    benchmark::DoNotOptimize(mesh.get());
+    if (cold) {
+      state.PauseTiming();
+      mesh.reset();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["quads"] = static_cast<double>(StoredQuads(job));
 }
 
 void CullOnly(benchmark::State& state, Pattern pattern, int n) {
@@ -192,8 +261,8 @@ void CullOnly(benchmark::State& state, Pattern pattern, int n) {
 }
 
 int RegisterJobOnly() {
-  for (int n : {32, 64, 128})
-    for (Pattern p : {Pattern::Solid, Pattern::Sphere, Pattern::Noise, Pattern::Checkerboard, Pattern::Noise16}) {
+  for (int n : kSizes)
+    for (Pattern p : kPatterns) {
       const std::string suffix = std::string(BenchGrids::Name(p)) + "/" + std::to_string(n);
       benchmark::RegisterBenchmark(("MeshJob/safe/" + suffix).c_str(), [=](benchmark::State& s) { JobOnly(s, p, n); })
           ->Unit(benchmark::kMicrosecond)
@@ -201,9 +270,23 @@ int RegisterJobOnly() {
       benchmark::RegisterBenchmark(("MeshCull/" + suffix).c_str(), [=](benchmark::State& s) { CullOnly(s, p, n); })
           ->Unit(benchmark::kMicrosecond)
           ->MinTime(0.2);
+      benchmark::RegisterBenchmark(("MeshAssembly/" + suffix).c_str(), [=](benchmark::State& s) { AssemblyOnly(s, p, n, false); })
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime()
+          ->MinTime(0.2);
+      benchmark::RegisterBenchmark(("MeshAssembly/" + suffix + "/cold").c_str(),
+                                   [=](benchmark::State& s) { AssemblyOnly(s, p, n, true); })
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime()
+          ->MinTime(0.2);
       for (int w : {1, 2}) {
         benchmark::RegisterBenchmark(("MeshJob/fast-parallel/" + suffix + "/" + std::to_string(w) + "w").c_str(),
-                                     [=](benchmark::State& s) { ParallelJobOnly(s, p, n, w); })
+                                     [=](benchmark::State& s) { QuadJobOnly<VoxelRenderJobParallel>(s, p, n, w); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime()
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(("MeshJob/normal-parallel/" + suffix + "/" + std::to_string(w) + "w").c_str(),
+                                     [=](benchmark::State& s) { QuadJobOnly<VoxelRenderJob>(s, p, n, w); })
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime()
             ->MinTime(0.2);

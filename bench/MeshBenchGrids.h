@@ -1,5 +1,6 @@
 #pragma once
-// Voxel grids the benchmarks share: solid, sphere, noise, checkerboard and 16-colour noise.
+// Voxel grids the benchmarks share: solid, sphere, noise, checkerboard, 16-colour noise, and
+// 16-colour salt (each cell set or not at random, so nearly every face is its own quad).
 #include <cstdint>
 #include <string>
 
@@ -7,7 +8,7 @@
 
 namespace BenchGrids {
 
-enum class Pattern { Solid, Sphere, Noise, Checkerboard, Noise16 };
+enum class Pattern { Solid, Sphere, Noise, Checkerboard, Noise16, Salt16 };
 
 inline const char* Name(Pattern p) {
   switch (p) {
@@ -16,6 +17,7 @@ inline const char* Name(Pattern p) {
     case Pattern::Noise: return "noise";
     case Pattern::Checkerboard: return "checkerboard";
     case Pattern::Noise16: return "noise16";
+    case Pattern::Salt16: return "salt16";
   }
   return "?";
 }
@@ -67,6 +69,10 @@ inline VoxelDestruction::VoxelData Make(Pattern p, int n) {
           case Pattern::Checkerboard: set = (x + y + z) % 2 == 0; break;
           case Pattern::Noise16:
             set = ValueNoise(x, y, z) > 0.5f;
+            c = Palette16(Hash(x, y, z, 5));
+            break;
+          case Pattern::Salt16:
+            set = (Hash(x, y, z, 29) >> 7) & 1u;
             c = Palette16(Hash(x, y, z, 5));
             break;
         }

@@ -9,7 +9,7 @@
 
 namespace VoxelDestruction {
 
-// Greedy mesher into a fixed quad buffer, its planes cut into work items as `Items` says
+// Greedy mesher into a quad list, its planes cut into work items as `Items` says
 // (see PerAxisItems, PerPlaneItems). With parallel the items spread over the workers in
 // batches of Items::kBatch; without, all run in order on one worker.
 template <typename Items>
@@ -23,7 +23,7 @@ class FixedMeshBuilder final : public IMeshBuilder {
   FixedMeshBuilder& operator=(const FixedMeshBuilder&) = delete;
   ~FixedMeshBuilder() override { Dispose(); }
 
-  // Culls the grid, sizes the quad buffer (see FixedQuadBuffer) and schedules the job.
+  // Culls the grid, prepares the quad list (see FixedQuadBuffer) and schedules the job.
   void StartMeshDrawing(const VoxelData& chunk, glm::ivec4 meshIndexes, Engine::Allocator allocator,
                         bool parallel) override {
     (void)allocator;    // every kind comes from the heap

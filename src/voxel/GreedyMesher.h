@@ -6,13 +6,13 @@
 
 #include "engine/render/Mesh.h"
 #include "voxel/MeshQuad.h"
+#include "voxel/QuadList.h"
 #include "voxel/VoxelData.h"
 
 namespace VoxelDestruction {
 
-// Which cells are set, one bit per cell: rows along x (64 cells a word), a row per (y, z).
-// The mesher finds faces by comparing rows a word at a time, so its cost follows the
-// surface of the model rather than its volume.
+// Which cells are set, one bit per cell, in rows of 64-bit words: size (A, B, C) holds a row of
+// A bits for each (b, c), row index b + B·c.
 struct ActiveBits {
   Engine::Vector3Int size{0, 0, 0};
   int wordsPerRow = 0;
@@ -25,55 +25,97 @@ struct ActiveBits {
                      static_cast<size_t>(std::max(0, s.z)),
                  0);
   }
-  const uint64_t* Row(int y, int z) const {
-    return words.data() + static_cast<size_t>(wordsPerRow) * static_cast<size_t>(y + size.y * z);
+  const uint64_t* Row(int b, int c) const {
+    return words.data() + static_cast<size_t>(wordsPerRow) * static_cast<size_t>(b + size.y * c);
   }
-  void Set(int x, int y, int z) {
-    words[static_cast<size_t>(wordsPerRow) * static_cast<size_t>(y + size.y * z) + static_cast<size_t>(x >> 6)] |=
-        uint64_t(1) << (x & 63);
+  uint64_t* Row(int b, int c) {
+    return words.data() + static_cast<size_t>(wordsPerRow) * static_cast<size_t>(b + size.y * c);
   }
 };
 
-// The culled grid as the mesher reads it: active bits, and for each set cell an id into a table
-// of the grid's distinct colours (exact values). A job keeps its own copy, so the caller may
-// change the grid while the job runs. At 4 bytes and a bit per cell it is a sixth of a
-// TempBlock per cell, which is what makes meshing a 64³ grid take well under a millisecond.
+// The culled grid as the mesher reads it. A job keeps its own copy, so the caller may change
+// the grid while the job runs.
+//
+// The set cells are held three times over, as bit rows along x, along y and along z, so that
+// every plane of every axis is compared a word (64 cells) at a time. Colours are held once, in
+// a palette; each surface cell (a set cell with an empty neighbour, the only cells that get
+// faces) has its palette index, in as few bytes as the palette's size allows (one for up to 256
+// colours, as in every .vox model), so that the indices of a 64³ grid fit a core's cache.
+// Interior cells get none: their colours are never looked at.
 struct CellBuffer {
-  ActiveBits active;
-  // The same bits with rows along y, one row per (x, z): size (Y, X, Z). Lets planes across x
-  // be compared a word at a time too.
-  ActiveBits alongY;
-  std::unique_ptr<uint32_t[]> colourIds;  // written for set cells only
-  std::vector<Engine::Color> colours;
+  ActiveBits alongX;  // rows along x, one per (y, z): size (X, Y, Z)
+  ActiveBits alongY;  // rows along y, one per (x, z): size (Y, X, Z)
+  ActiveBits alongZ;  // rows along z, one per (x, y): size (Z, X, Y)
+  std::unique_ptr<uint8_t[]> colourIds;  // palette index, written for surface cells only
+  int idBytes = 1;                        // 1, 2 or 4 bytes per index
+  std::shared_ptr<const std::vector<Engine::Color>> palette;  // distinct colours (exact values)
+  // Faces merge when their colours are within TempBlock::ColorTolerance. Distinct palette
+  // colours that close are rare (they are never two palette entries of a .vox file). When
+  // there are some and they fall into groups whose members are all that close to each other,
+  // group[c] names colour c's group and faces merge by group. When they do not (a close to b,
+  // b close to c, a not close to c), which faces merge depends on the order of the sweep, and
+  // `chained` sends the grid to the mesher that compares faces one by one, as the sweep does.
+  std::vector<uint32_t> group;  // empty: every colour is its own group
+  uint32_t groups = 0;
+  bool chained = false;
 
-  Engine::Vector3Int size() const { return active.size; }
+  Engine::Vector3Int size() const { return alongX.size; }
+  template <typename Id>
+  const Id* Ids() const {
+    return reinterpret_cast<const Id*>(colourIds.get());
+  }
   void Release() {
-    active = ActiveBits();
+    alongX = ActiveBits();
     alongY = ActiveBits();
+    alongZ = ActiveBits();
     colourIds.reset();
-    std::vector<Engine::Color>().swap(colours);
+    idBytes = 1;
+    palette.reset();
+    std::vector<uint32_t>().swap(group);
+    groups = 0;
+    chained = false;
   }
 };
 
 // The greedy meshing shared by every builder. For an axis d with in-plane axes
 // u = (d + 1) mod 3 and v = (d + 2) mod 3, each plane between layer L and layer L + 1
-// (L from -1 to size[d] - 1; cells outside the grid are empty) gets a face mask of
-// size[u] × size[v] entries: where a set cell meets an empty one, the set cell's colour and
-// normal -1 (set cell before the plane, face towards +d) or +1 (set cell after it). The mask
-// is swept row by row (v), entry by entry (u); each face not yet used starts a quad as wide
-// along u as equal faces run, then as tall along v as every row under it allows. Faces are
-// equal when TempBlock::Equals says so (same normal, colours within the tolerance).
+// (L from -1 to size[d] - 1; cells outside the grid are empty) has a face wherever a set cell
+// meets an empty one: the set cell's colour, normal -1 (set cell before the plane, face towards
+// +d) or +1 (set cell after it). The faces are swept row by row (v), face by face (u); each
+// face not yet used starts a quad as wide along u as equal faces run, then as tall along v as
+// every row under it allows. Faces are equal when TempBlock::Equals says so (same normal,
+// colours within the tolerance).
 //
-// The mask is kept as one bit per entry plus, for set bits only, the face's colour id and
-// normal packed into one word; colours are compared through the colour table. That yields the
-// same quads in the same order as a mask of full records, while skipping empty stretches a
-// word at a time.
+// A plane's faces are found a word at a time (the XOR of two layers' bit rows) and sorted into
+// one bit mask per (colour group, normal). Equal faces are then exactly the set bits of one
+// mask, so a run is a count of trailing ones and a row under it fits when a mask test says so.
+// Quads of different masks never touch the same face, and each mask is swept in the same row
+// order as the whole plane would be, so the quads are the ones the plain sweep gives; only
+// their order within a plane differs (grouped by colour and normal). Chained near colours, and
+// planes in thousands of colours (too many masks), are swept face by face instead.
 class GreedyMesher {
  public:
-  struct Scratch {  // one plane's mask; reused across planes by one worker
+  // One worker's working memory, reused across planes and grids.
+  struct Scratch {
+    struct KeySlot {
+      uint32_t plane;  // the plane that last used the key (its generation)
+      uint32_t slot;   // the key's slot in that plane
+    };
+    // Per slot, in order of first use: its key (2·group + (normal > 0)), size[v] rows of mask
+    // words, and a bit per row that has faces. Masks and row bits are all zero between planes.
+    std::vector<uint32_t> slotKeys;
+    std::vector<uint64_t> masks;
+    std::vector<uint64_t> rowBits;
+    std::vector<KeySlot> keys;  // per key
+    uint32_t generation = 0;
+    QuadRun plane;  // a plane's quads before they are stored
+    // The face-by-face mesher's mask: a bit per face and, for set bits, colour and normal.
     std::vector<uint64_t> bits;
     std::vector<uint32_t> entries;
   };
+
+  // The calling thread's scratch.
+  static Scratch& ThreadScratch();
 
   // One record per cell: a set cell gets its colour and active 1, an empty cell all zeros.
   static void CullVoxels(const VoxelData& chunk, std::vector<TempBlock>& result);
@@ -86,183 +128,30 @@ class GreedyMesher {
   // Work item k of the per-plane split to (axis, layer L).
   static void PlaneOfItem(Engine::Vector3Int size, int k, int& axis, int& layer);
 
-  // Meshes one plane; `emit(const MeshQuad&)` gets each quad.
-  template <typename Emit>
-  static void MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& mask,
-                        Emit&& emit);
-  // Meshes every plane of axis d, reusing one mask.
-  template <typename Emit>
-  static void MeshAxis(const CellBuffer& cells, int d, Scratch& mask, Emit&& emit) {
-    for (int layer = -1; layer < cells.active.size[d]; ++layer) MeshPlane(cells, d, layer, mask, emit);
-  }
+  // Appends the quads of one plane to `out`.
+  static void MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& scratch, QuadRun& out);
+  // Meshes planes first..last of axis d into `quads`, storing each plane's quads at once.
+  static void MeshLayers(const CellBuffer& cells, int d, int first, int last, QuadList& quads);
 
-  // The four vertices and six indices of quad k (vertex base V = 4k): vertices bottomLeft,
-  // bottomRight, topLeft, topRight; triangles V, V−N+2, V+N+2 and V+3, V+N+1, V−N+1 with N the
-  // mask's normal, so that (b − a) × (c − a) of each triangle points out of the set cell.
-  template <typename Index>
-  static void AppendQuad(const MeshQuad& q, std::vector<Engine::Vector3>& vertices, std::vector<Index>& triangles,
-                         std::vector<Engine::Vector2>& uvs, std::vector<Engine::Color>& colors);
+  // Appends each quad's four vertices and six indices to the safe builder's lists. For quad k
+  // (vertex base V = 4k): vertices bottomLeft, bottomRight, topLeft, topRight; triangles V,
+  // V−N+2, V+N+2 and V+3, V+N+1, V−N+1 with N the face's normal, so that (b − a) × (c − a)
+  // of each triangle points out of the set cell; all four colours the face's; uvs (0, 0),
+  // (0, 1), (1, 0), (1, 1).
+  static void AppendQuads(const PackedQuad* quads, size_t count, const Engine::Color* palette,
+                          std::vector<Engine::Vector3>& vertices, std::vector<int>& triangles,
+                          std::vector<Engine::Vector2>& uvs, std::vector<Engine::Color>& colors);
 
-  // The engine mesh of a list of quads. 16-bit indices unless use32BitInt; a mesh with more
-  // vertices than 16 bits can address is given 32-bit indices with a warning.
-  static Engine::MeshPtr QuadsToMesh(const MeshQuad* quads, size_t count, bool use32BitInt);
-  // Fills the index format, bounds and normals of a mesh whose arrays are set.
+  // The engine mesh of a list of quads, laid out as AppendQuads does, with bounds and normals.
+  // 16-bit indices unless use32BitInt; a mesh with more vertices than 16 bits can address is
+  // given 32-bit indices with a warning. Every array is written once, straight from the quads.
+  // The mesh's arrays are kept for reuse by a later mesh of about their size when it is let go
+  // (see DropSpareMeshArrays).
+  static Engine::MeshPtr QuadsToMesh(const QuadList& quads, bool use32BitInt);
+  // Frees the arrays of let-go meshes kept for reuse.
+  static void DropSpareMeshArrays();
+  // Fills the index format, bounds and normals of a mesh whose arrays AppendQuads laid out.
   static void FinishMesh(Engine::Mesh& mesh, bool use32BitInt);
-
- private:
-  static uint32_t Pack(uint32_t colourId, int normal) { return (colourId << 1) | (normal > 0 ? 1u : 0u); }
-  static uint32_t ColourOf(uint32_t e) { return e >> 1; }
-  static int NormalOf(uint32_t e) { return (e & 1u) ? 1 : -1; }
-  static bool Same(const Engine::Color* colours, uint32_t a, uint32_t b) {
-    if (((a ^ b) & 1u) != 0) return false;
-    if (a == b) return true;
-    const Engine::Color d = colours[ColourOf(a)] - colours[ColourOf(b)];
-    return d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a < TempBlock::ColorTolerance;
-  }
-  static bool Test(const uint64_t* row, int i) { return (row[i >> 6] >> (i & 63)) & 1u; }
-  static void Clear(uint64_t* row, int from, int count) {
-    for (int i = from; i < from + count; ++i) row[i >> 6] &= ~(uint64_t(1) << (i & 63));
-  }
 };
-
-template <typename Emit>
-void GreedyMesher::MeshPlane(const CellBuffer& cells, int d, int layer, Scratch& mask, Emit&& emit) {
-  const ActiveBits& active = cells.active;
-  const uint32_t* ids = cells.colourIds.get();
-  const Engine::Color* colours = cells.colours.data();
-  const Engine::Vector3Int size = active.size;
-  const int u = (d + 1) % 3, v = (d + 2) % 3;
-  const int su = size[u], sv = size[v];
-  if (su <= 0 || sv <= 0 || size[d] <= 0) return;
-  const int wu = (su + 63) / 64;  // words per mask row
-  mask.bits.assign(static_cast<size_t>(wu) * static_cast<size_t>(sv), 0);
-  if (mask.entries.size() < static_cast<size_t>(su) * static_cast<size_t>(sv)) {
-    mask.entries.resize(static_cast<size_t>(su) * static_cast<size_t>(sv));
-  }
-  uint64_t* bits = mask.bits.data();
-  uint32_t* entries = mask.entries.data();
-  const bool hasCurrent = layer >= 0;
-  const bool hasCompare = layer < size[d] - 1;
-  const int X = size.x, Y = size.y, Z = size.z, W = active.wordsPerRow;
-  bool any = false;
-
-  // Faces of this plane: where the layer before and the layer after differ.
-  if (d == 2) {  // mask rows are y, bits are x: whole words at once
-    for (int y = 0; y < Y; ++y) {
-      const uint64_t* a = hasCurrent ? active.Row(y, layer) : nullptr;
-      const uint64_t* b = hasCompare ? active.Row(y, layer + 1) : nullptr;
-      for (int k = 0; k < W; ++k) {
-        const uint64_t wa = a ? a[k] : 0, wb = b ? b[k] : 0;
-        uint64_t f = wa ^ wb;
-        if (!f) continue;
-        any = true;
-        bits[static_cast<size_t>(y) * wu + k] = f;
-        while (f) {
-          const int bit = __builtin_ctzll(f);
-          f &= f - 1;
-          const int x = k * 64 + bit;
-          const int cell = x + X * (y + Y * layer);
-          entries[x + X * y] = ((wa >> bit) & 1u) ? Pack(ids[cell], -1) : Pack(ids[cell + X * Y], +1);
-        }
-      }
-    }
-  } else if (d == 1) {  // mask rows are x, bits are z
-    for (int z = 0; z < Z; ++z) {
-      const uint64_t* a = hasCurrent ? active.Row(layer, z) : nullptr;
-      const uint64_t* b = hasCompare ? active.Row(layer + 1, z) : nullptr;
-      for (int k = 0; k < W; ++k) {
-        const uint64_t wa = a ? a[k] : 0, wb = b ? b[k] : 0;
-        uint64_t f = wa ^ wb;
-        if (!f) continue;
-        any = true;
-        while (f) {
-          const int bit = __builtin_ctzll(f);
-          f &= f - 1;
-          const int x = k * 64 + bit;
-          bits[static_cast<size_t>(x) * wu + (z >> 6)] |= uint64_t(1) << (z & 63);
-          const int cell = x + X * (layer + Y * z);
-          entries[z + Z * x] = ((wa >> bit) & 1u) ? Pack(ids[cell], -1) : Pack(ids[cell + X], +1);
-        }
-      }
-    }
-  } else {  // d == 0: mask rows are z, bits are y: whole words of the rows along y
-    const int WY = cells.alongY.wordsPerRow;
-    for (int z = 0; z < Z; ++z) {
-      const uint64_t* a = hasCurrent ? cells.alongY.Row(layer, z) : nullptr;
-      const uint64_t* b = hasCompare ? cells.alongY.Row(layer + 1, z) : nullptr;
-      for (int k = 0; k < WY; ++k) {
-        const uint64_t wa = a ? a[k] : 0, wb = b ? b[k] : 0;
-        uint64_t f = wa ^ wb;
-        if (!f) continue;
-        any = true;
-        bits[static_cast<size_t>(z) * wu + k] = f;
-        while (f) {
-          const int bit = __builtin_ctzll(f);
-          f &= f - 1;
-          const int y = k * 64 + bit;
-          const int cell = layer + X * (y + Y * z);
-          entries[y + Y * z] = ((wa >> bit) & 1u) ? Pack(ids[cell], -1) : Pack(ids[cell + 1], +1);
-        }
-      }
-    }
-  }
-  if (!any) return;
-
-  const float plane = static_cast<float>(layer + 1) - 0.5f;
-  for (int j = 0; j < sv; ++j) {
-    uint64_t* row = bits + static_cast<size_t>(j) * wu;
-    for (int k = 0; k < wu; ++k) {
-      while (row[k]) {
-        const int i = k * 64 + __builtin_ctzll(row[k]);
-        const size_t n = static_cast<size_t>(i) + static_cast<size_t>(su) * static_cast<size_t>(j);
-        const uint32_t e = entries[n];
-        int w = 1;
-        while (i + w < su && Test(row, i + w) && Same(colours, entries[n + static_cast<size_t>(w)], e)) ++w;
-        int h = 1;
-        for (; j + h < sv; ++h) {
-          const uint64_t* below = row + static_cast<size_t>(h) * wu;
-          const uint32_t* eb = entries + n + static_cast<size_t>(h) * static_cast<size_t>(su);
-          bool ok = true;
-          for (int q = 0; q < w; ++q) {
-            if (!Test(below, i + q) || !Same(colours, eb[q], e)) { ok = false; break; }
-          }
-          if (!ok) break;
-        }
-        Engine::Vector3 bl;
-        bl[d] = plane;
-        bl[u] = static_cast<float>(i) - 0.5f;
-        bl[v] = static_cast<float>(j) - 0.5f;
-        Engine::Vector3 du(0), dv(0);
-        du[u] = static_cast<float>(w);
-        dv[v] = static_cast<float>(h);
-        TempBlock face;
-        face.color = colours[ColourOf(e)];
-        face.active = 0;
-        face.normal = NormalOf(e);
-        emit(MeshQuad(bl, bl + du, bl + du + dv, bl + dv, face));
-        for (int l = 0; l < h; ++l) Clear(row + static_cast<size_t>(l) * wu, i, w);
-      }
-    }
-  }
-}
-
-template <typename Index>
-void GreedyMesher::AppendQuad(const MeshQuad& q, std::vector<Engine::Vector3>& vertices,
-                              std::vector<Index>& triangles, std::vector<Engine::Vector2>& uvs,
-                              std::vector<Engine::Color>& colors) {
-  const int64_t V = static_cast<int64_t>(vertices.size());
-  const int64_t N = q.mask.normal;
-  const int64_t idx[6] = {V, V - N + 2, V + N + 2, V + 3, V + N + 1, V - N + 1};
-  for (int64_t i : idx) triangles.push_back(static_cast<Index>(i));
-  vertices.push_back(q.bottomLeft);
-  vertices.push_back(q.bottomRight);
-  vertices.push_back(q.topLeft);
-  vertices.push_back(q.topRight);
-  for (int k = 0; k < 4; ++k) colors.push_back(q.mask.color);
-  uvs.emplace_back(0, 0);
-  uvs.emplace_back(0, 1);
-  uvs.emplace_back(1, 0);
-  uvs.emplace_back(1, 1);
-}
 
 }  // namespace VoxelDestruction

@@ -3,7 +3,7 @@
 
 namespace VoxelDestruction {
 
-// Greedy mesher in three work items, one per axis, into a fixed quad buffer. With parallel
+// Greedy mesher in three work items, one per axis, into a quad list. With parallel
 // the items spread over the workers one at a time; without, all three run in order on one.
 using MeshBuilder = FixedMeshBuilder<PerAxisItems>;
 

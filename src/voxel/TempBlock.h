@@ -6,8 +6,8 @@
 
 namespace VoxelDestruction {
 
-// The mesher's per-cell (and per-face) record. Left uninitialised by default so that large
-// quad buffers cost nothing until written; use TempBlock{} for the zero record.
+// The mesher's per-cell (and per-face) record. Left uninitialised by default, so that arrays of
+// them cost nothing until written; use TempBlock{} for the zero record.
 struct TempBlock {
   Engine::Color color;
   int32_t active;

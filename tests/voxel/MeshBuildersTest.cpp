@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -40,14 +42,17 @@ struct NamedGrid {
 };
 
 std::vector<NamedGrid> Grids() {
-  auto randomGrid = [&](Vector3Int s, int colours) {
+  auto randomGrid = [&](Vector3Int s, int colours, std::vector<Color> palette = {kRed, kBlue, kGreen}) {
     std::mt19937 r(static_cast<unsigned>(s.x * 131 + colours));
-    const Color palette[3] = {kRed, kBlue, kGreen};
     return Grid(s, [&](int, int, int) -> std::optional<Color> {
       if (r() % 2) return std::nullopt;
       return palette[r() % static_cast<unsigned>(colours)];
     });
   };
+  // Colours closer than the merge tolerance: all within it of each other, and a chain whose
+  // ends are not.
+  const Color nearReds[3] = {kRed, kRed + Color(0, 3e-6f, 0, 0), kRed + Color(0, 6e-6f, 0, 0)};
+  const Color chainBlues[3] = {kBlue, kBlue + Color(8e-6f, 0, 0, 0), kBlue + Color(16e-6f, 0, 0, 0)};
   auto checker = [](Vector3Int s) {
     return Grid(s, [](int x, int y, int z) -> std::optional<Color> {
       if ((x + y + z) % 2) return std::nullopt;
@@ -77,6 +82,15 @@ std::vector<NamedGrid> Grids() {
          if (inside) return std::nullopt;
          return z > 2 ? kRed : kBlue;
        })},
+      // Boxes of a few cells, so that runs and quads cross the 64th cell on every axis.
+      {"boxes wider than a word", Grid({70, 66, 67}, [](int x, int y, int z) -> std::optional<Color> {
+         const unsigned h = static_cast<unsigned>((x / 6) * 73856093 ^ (y / 5) * 19349663 ^ (z / 7) * 83492791);
+         if ((h >> 4) % 3 == 0) return std::nullopt;
+         return (h >> 8) % 2 ? kRed : kBlue;
+       })},
+      {"random near colours", randomGrid({9, 8, 7}, 4, {nearReds[0], nearReds[1], nearReds[2], kGreen})},
+      {"random chained colours", randomGrid({9, 8, 7}, 4, {chainBlues[0], chainBlues[1], chainBlues[2], kGreen})},
+      {"chained colours", Grid({3, 1, 1}, [&](int x, int, int) { return chainBlues[x]; })},
   };
 }
 
@@ -113,6 +127,74 @@ std::multiset<std::array<float, 17>> KeySet(const std::vector<Quad>& quads) {
   std::multiset<std::array<float, 17>> s;
   for (const auto& q : quads) s.insert(q.Key());
   return s;
+}
+
+// The sweep as written, a full record per mask entry, cell by cell: what every builder's quads
+// must equal as a set.
+std::multiset<std::array<float, 17>> SweepQuads(const VoxelData& g) {
+  std::vector<Quad> quads;
+  const Vector3Int s = g.Size;
+  auto cellAt = [&](const int x[3]) {
+    TempBlock t{};
+    const Voxel& v = g.Blocks[static_cast<size_t>(g.Index(x[0], x[1], x[2]))];
+    if (v.active) {
+      t.color = v.color;
+      t.active = 1;
+    }
+    return t;
+  };
+  for (int d = 0; d < 3; ++d) {
+    const int u = (d + 1) % 3, v = (d + 2) % 3;
+    std::vector<TempBlock> mask(static_cast<size_t>(s[u] * s[v]));
+    int x[3] = {0, 0, 0};
+    for (x[d] = -1; x[d] < s[d];) {
+      size_t n = 0;
+      for (x[v] = 0; x[v] < s[v]; ++x[v])
+        for (x[u] = 0; x[u] < s[u]; ++x[u]) {
+          int next[3] = {x[0], x[1], x[2]};
+          ++next[d];
+          const TempBlock current = x[d] >= 0 ? cellAt(x) : TempBlock{};
+          const TempBlock compare = x[d] < s[d] - 1 ? cellAt(next) : TempBlock{};
+          TempBlock e{};
+          if (current.active != compare.active) {
+            e.color = current.active ? current.color : compare.color;
+            e.normal = current.active ? -1 : 1;
+          }
+          mask[n++] = e;
+        }
+      ++x[d];
+      n = 0;
+      for (int j = 0; j < s[v]; ++j)
+        for (int i = 0; i < s[u];) {
+          const TempBlock e = mask[n];
+          if (e.normal == 0) {
+            ++i;
+            ++n;
+            continue;
+          }
+          int w = 1, h = 1;
+          while (i + w < s[u] && mask[n + w].Equals(e)) ++w;
+          for (; j + h < s[v]; ++h) {
+            bool ok = true;
+            for (int k = 0; k < w && ok; ++k) ok = mask[n + k + h * s[u]].active != 1 && mask[n + k + h * s[u]].Equals(e);
+            if (!ok) break;
+          }
+          x[u] = i;
+          x[v] = j;
+          const Vector3 bl(x[0] - 0.5f, x[1] - 0.5f, x[2] - 0.5f);
+          Vector3 du(0), dv(0);
+          du[u] = static_cast<float>(w);
+          dv[v] = static_cast<float>(h);
+          const MeshQuad q(bl, bl + du, bl + du + dv, bl + dv, e);
+          quads.push_back({q.bottomLeft, q.bottomRight, q.topLeft, q.topRight, q.mask.normal, q.mask.color});
+          for (int l = 0; l < h; ++l)
+            for (int k = 0; k < w; ++k) mask[n + k + l * s[u]] = TempBlock{};
+          i += w;
+          n += w;
+        }
+    }
+  }
+  return KeySet(quads);
 }
 
 bool Active(const VoxelData& g, int x, int y, int z) {
@@ -215,14 +297,17 @@ class MeshBuilders : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(MeshBuilders, AllBuildersGiveTheSameQuadsCoveringEveryVisibleFace) {
+// The builders may order quads differently (by plane, colour and normal, and by worker), so
+// quads are compared as sets.
+TEST_F(MeshBuilders, AllBuildersGiveTheSweepsQuadsCoveringEveryVisibleFace) {
   Engine::LogCapture log;
   for (const auto& [name, grid] : Grids()) {
     SCOPED_TRACE(name);
     const BuildResult safe = Safe(grid);
     ASSERT_TRUE(safe.mesh);
     ExpectCoversVisibleFacesFacingOut(grid, *safe.mesh);
-    const auto expected = KeySet(QuadsOf(*safe.mesh));
+    const auto expected = SweepQuads(grid);
+    EXPECT_EQ(KeySet(QuadsOf(*safe.mesh)), expected);
     EXPECT_EQ(static_cast<int64_t>(expected.size()), safe.quadCount);
     for (int workers : {1, 4}) {
       Engine::JobSystem::Get().SetWorkerCount(workers);
@@ -260,6 +345,9 @@ TEST_F(MeshBuilders, GreedyMergingCounts) {
   const std::map<std::string, int> expected = {
       {"empty", 0}, {"single cell", 6}, {"solid block", 6}, {"two colours", 10}, {"near colours", 6},
       {"thin slab checkerboard", 6 * 18}, {"thin line", 18},
+      // a, b, c in a row, a and c too far apart to merge: the faces along the row give two
+      // quads each (a with b, then c), the end faces one each.
+      {"chained colours", 10},
   };
   for (const auto& [name, grid] : Grids()) {
     auto it = expected.find(name);
@@ -364,12 +452,109 @@ TEST_F(MeshBuilders, AFullQuadBufferFallsBackToMeshingWithoutIt) {
   const VoxelData grid = Grids()[8].grid;  // thin slab checkerboard
   VoxelRenderJob job;
   FixedQuadBuffer::Prepare(job, grid);
-  job.quadCapacity = 5;
+  job.quads.SetLimit(5);
   for (int d = 0; d < 3; ++d) job.Execute(d);
-  EXPECT_GT(job.quadIndex->load(), 5);
+  EXPECT_GT(job.quads.Claimed(), 5);
   Engine::LogCapture log;
   FixedQuadBuffer::RepairOverflow(job);
   EXPECT_EQ(log.CountLevel(Engine::LogLevel::Warning), 1);
   auto mesh = FixedQuadBuffer::BuildMesh(job, true);
   EXPECT_EQ(KeySet(QuadsOf(*mesh)), KeySet(QuadsOf(*Safe(grid).mesh)));
+}
+
+TEST_F(MeshBuilders, QuadListKeepsEveryConcurrentAppendOnceInAboutTwiceItsSize) {
+  Engine::JobSystem::Get().SetWorkerCount(4);
+  QuadList list;
+  // Runs of 1 to 37 quads from 2000 items on 4 workers: about 38,000 quads over 8 chunks.
+  const int items = 2000;
+  Engine::JobSystem::Get()
+      .ScheduleParallelFor("append", items, 1,
+                           [&list](int k) {
+                             std::vector<PackedQuad> run(static_cast<size_t>(k % 37 + 1));
+                             for (size_t i = 0; i < run.size(); ++i)
+                               run[i] = {static_cast<uint16_t>(i), 0, 1, 1, 0, 0, -1, static_cast<uint32_t>(k)};
+                             list.Append(run.data(), static_cast<int64_t>(run.size()));
+                           })
+      .Complete();
+  std::vector<std::vector<int>> seen(items);
+  list.ForEachRun([&](const PackedQuad* q, int64_t n) {
+    for (int64_t k = 0; k < n; ++k) seen[q[k].colour].push_back(q[k].i);
+  });
+  int64_t total = 0;
+  for (int k = 0; k < items; ++k) {
+    std::sort(seen[k].begin(), seen[k].end());
+    std::vector<int> expected(static_cast<size_t>(k % 37 + 1));
+    std::iota(expected.begin(), expected.end(), 0);
+    ASSERT_EQ(seen[k], expected) << "item " << k;
+    total += k % 37 + 1;
+  }
+  EXPECT_EQ(list.Size(), total);
+  const size_t first = sizeof(PackedQuad) << QuadList::FirstBits;
+  EXPECT_LE(list.ReservedBytes(), 2 * sizeof(PackedQuad) * static_cast<size_t>(total) + first);
+}
+
+TEST_F(MeshBuilders, QuadMemoryFollowsTheQuadsNotTheGrid) {
+  // A solid 64³ block: six quads where 798,720 faces could be.
+  const VoxelData solid = Grid({64, 64, 64}, [](int, int, int) { return kBlue; });
+  MeshBuilderParallel b;
+  b.StartMeshDrawing(solid, glm::ivec4(12 * 64 * 64 * 64, 0, 0, 0), Engine::Allocator::Persistent, true);
+  const auto mesh = b.GetVoxelObject(true);
+  EXPECT_EQ(b.QuadCount(), 6);
+  EXPECT_LE(b.greedyJob.quads.ReservedBytes(), sizeof(PackedQuad) << QuadList::FirstBits);
+}
+
+TEST_F(MeshBuilders, PaletteIndicesWidenPastOneAndTwoBytes) {
+  // Slabs of cells in distinct colours, in scan order: the 257th and the 65,537th colour first
+  // appear part way through a row.
+  for (const Vector3Int size : {Vector3Int(17, 16, 1), Vector3Int(257, 256, 1)}) {
+    SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+    const VoxelData grid = Grid(size, [&](int x, int y, int) {
+      const int i = x + size.x * y;
+      return Color(static_cast<float>(i % 1000) * 1e-3f, static_cast<float>(i / 1000) * 1e-3f, 0.25f, 1);
+    });
+    const auto expected = SweepQuads(grid);
+    EXPECT_EQ(KeySet(QuadsOf(*Safe(grid).mesh)), expected);
+    EXPECT_EQ(KeySet(QuadsOf(*Fixed<MeshBuilderParallel>(grid, true).mesh)), expected);
+  }
+}
+
+TEST_F(MeshBuilders, AMeshWrittenIntoALetGoMeshsArraysMatchesOneInFreshArrays) {
+  // A checkerboard gives each set cell six quads of its own: 8·8·8 gives 1,536, 8·8·6 gives
+  // 1,152, which fits the larger mesh's arrays and fills more than half of them. The larger
+  // mesh's arrays hold other vertices and colours, which must all be written over.
+  auto checker = [](Vector3Int size, Color c) {
+    return Grid(size, [c](int x, int y, int z) -> std::optional<Color> {
+      if ((x + y + z) % 2) return std::nullopt;
+      return c;
+    });
+  };
+  const VoxelData small = checker({8, 8, 6}, kRed), large = checker({8, 8, 8}, kBlue);
+  GreedyMesher::DropSpareMeshArrays();
+  const Engine::MeshPtr fresh = Fixed<MeshBuilderParallel>(small, true).mesh;
+  Engine::MeshPtr big = Fixed<MeshBuilderParallel>(large, true).mesh;
+  ASSERT_TRUE(fresh && big);
+  ASSERT_EQ(big->vertices.size(), 4u * 1536u);
+  const void* bigVertices = big->vertices.data();
+  big.reset();
+  Engine::MeshPtr reused = Fixed<MeshBuilderParallel>(small, true).mesh;
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(static_cast<const void*>(reused->vertices.data()), bigVertices) << "the let-go arrays were not reused";
+  EXPECT_EQ(reused->vertices, fresh->vertices);
+  EXPECT_EQ(reused->normals, fresh->normals);
+  EXPECT_EQ(reused->colors, fresh->colors);
+  EXPECT_EQ(reused->uvs, fresh->uvs);
+  EXPECT_EQ(reused->indices, fresh->indices);
+  EXPECT_EQ(reused->bounds.min(), fresh->bounds.min());
+  EXPECT_EQ(reused->bounds.max(), fresh->bounds.max());
+  // No more than twice the room it needs.
+  EXPECT_LE(reused->vertices.capacity(), 2 * reused->vertices.size());
+  EXPECT_LE(reused->indices.capacity(), 2 * reused->indices.size());
+
+  // A mesh needing less than half of a let-go mesh's room gets arrays of its own.
+  reused.reset();
+  const Engine::MeshPtr tiny = Fixed<MeshBuilderParallel>(checker({2, 2, 2}, kGreen), true).mesh;
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(tiny->vertices.size(), 4u * 24u);
+  EXPECT_LE(tiny->vertices.capacity(), 2 * tiny->vertices.size());
+  GreedyMesher::DropSpareMeshArrays();
 }
