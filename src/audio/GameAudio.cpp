@@ -105,6 +105,24 @@ void GameAudio::StopSoundFX(const std::string& channel) {
   if (AudioSource* s = GetChannel(channel)) s->Stop();
 }
 
+void GameAudio::ReleaseChannel(const std::string& channel) {
+  if (GetChannel(channel)) released_.insert(channel);
+}
+
+void GameAudio::Update() {
+  for (auto it = released_.begin(); it != released_.end();) {
+    AudioSource* s = GetChannel(*it);
+    if (s && s->isPlaying()) {
+      ++it;
+      continue;
+    }
+    if (s) Engine::World::Destroy(s->gameObject());
+    channels_sfx.erase(*it);
+    channels_volume.erase(*it);
+    it = released_.erase(it);
+  }
+}
+
 void GameAudio::StopAllSound() {
   for (auto& [name, ref] : channels_music)
     if (AudioSource* s = ref.Get()) s->Stop();

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class GameAudio : public Engine::Component {
   bool DoesChannelExist(const std::string& channel) const { return GetChannel(channel) != nullptr; }
   bool DoesMusicChannelExist(const std::string& channel) const { return GetMusicChannel(channel) != nullptr; }
   Engine::AudioSource* CreateChannel(const std::string& channel, int priority);
+  // The sound channel's object goes once its sound has ended: for channels named after one
+  // short-lived object (an explosive's), which would otherwise pile up for the whole run.
+  void ReleaseChannel(const std::string& channel);
+  size_t sfxChannelCount() const { return channels_sfx.size(); }
 
   // Shortcuts that do nothing without a service: looping music, a sound with priority, a stop.
   static void Music(const std::string& channel, const Engine::AudioClipRef& audio, float volume);
@@ -72,9 +77,11 @@ class GameAudio : public Engine::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  std::set<std::string> released_;
   static inline Engine::Ref<GameAudio> instance;
   static Engine::AudioSource* Lookup(const std::map<std::string, Engine::Ref<Engine::AudioSource>>& channels,
                                      const std::string& channel);

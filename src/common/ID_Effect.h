@@ -18,6 +18,9 @@ enum class ID_Effect : int32_t {
   Fire_burn = 40,
   Dirt_impact = 99,
   Metal_impact = 100,
+  Muzzle_flash = 110,
+  Smoke = 111,
+  Sparks = 112,
   Blood_impact_small_gray = 1001,
   Blood_impact_medium_gray = 1002,
   Blood_impact_large_gray = 1003,
@@ -25,6 +28,11 @@ enum class ID_Effect : int32_t {
   Blood_arterial_gray = 1020,
   Blood_dripping_low_gray = 1030,
   Blood_dripping_fast_gray = 1031,
+  // A blast: the fireball and flash, the smoke it leaves, the sparks and the flames it throws.
+  Explosion_blast = 200,
+  Explosion_smoke = 201,
+  Explosion_sparks = 202,
+  Explosion_fire = 203,
 };
 
 }  // namespace Orvik::Helper
@@ -40,10 +48,16 @@ ORVIK_ENUM_NAMES(Orvik::Helper::ID_Effect, {Orvik::Helper::ID_Effect::None, "Non
                  {Orvik::Helper::ID_Effect::Fire_burn, "Fire_burn"},
                  {Orvik::Helper::ID_Effect::Dirt_impact, "Dirt_impact"},
                  {Orvik::Helper::ID_Effect::Metal_impact, "Metal_impact"},
+                 {Orvik::Helper::ID_Effect::Muzzle_flash, "Muzzle_flash"},
+                 {Orvik::Helper::ID_Effect::Smoke, "Smoke"}, {Orvik::Helper::ID_Effect::Sparks, "Sparks"},
                  {Orvik::Helper::ID_Effect::Blood_impact_small_gray, "Blood_impact_small_gray"},
                  {Orvik::Helper::ID_Effect::Blood_impact_medium_gray, "Blood_impact_medium_gray"},
                  {Orvik::Helper::ID_Effect::Blood_impact_large_gray, "Blood_impact_large_gray"},
                  {Orvik::Helper::ID_Effect::Blood_impact_mini_gray, "Blood_impact_mini_gray"},
                  {Orvik::Helper::ID_Effect::Blood_arterial_gray, "Blood_arterial_gray"},
                  {Orvik::Helper::ID_Effect::Blood_dripping_low_gray, "Blood_dripping_low_gray"},
-                 {Orvik::Helper::ID_Effect::Blood_dripping_fast_gray, "Blood_dripping_fast_gray"})
+                 {Orvik::Helper::ID_Effect::Blood_dripping_fast_gray, "Blood_dripping_fast_gray"},
+                 {Orvik::Helper::ID_Effect::Explosion_blast, "Explosion_blast"},
+                 {Orvik::Helper::ID_Effect::Explosion_smoke, "Explosion_smoke"},
+                 {Orvik::Helper::ID_Effect::Explosion_sparks, "Explosion_sparks"},
+                 {Orvik::Helper::ID_Effect::Explosion_fire, "Explosion_fire"})

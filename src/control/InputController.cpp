@@ -1,5 +1,8 @@
 #include "control/InputController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/GameUtils.h"
 #include "common/LayerGame.h"
 #include "common/TagGame.h"
@@ -12,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "items/ClickItemAction.h"
 #include "items/ProjectilesAction.h"
 #include "ragdoll/RagdollController.h"
 
@@ -69,6 +73,14 @@ T* FindOn(Engine::GameObject* o) {
 float Moved(const Vector3& p, const Vector3& last) { return glm::length(Engine::Vector2(p) - Engine::Vector2(last)); }
 
 }  // namespace
+
+Vector3 InputController::HeldItemShift(float x, float screenWidth, float offset) {
+  if (!(offset > 0) || !(screenWidth > 0)) return Vector3(0);
+  // Across the middle the sideways part turns over linearly (the item keeps moving the finger's
+  // way, at half its speed) while the item rises above the finger, so it stays clear of it.
+  const float u = std::clamp((x - screenWidth * 0.5f) / (2 * offset), -1.0f, 1.0f);
+  return Vector3(-u * offset, (1 - u * u) * offset, 0);
+}
 
 void InputController::Start() {
   Engine::Input::SetMultiTouchEnabled(true);
@@ -285,8 +297,7 @@ void InputController::OnDraggingFirst(const Vector3& p) {
     bone->velocityDrag = anchor->velocityDrag;
   } else if (DraggerItem* item = HeldItem()) {
     // The item is drawn toward the screen's middle so the finger does not cover it.
-    Vector3 shifted = p;
-    shifted.x += p.x > static_cast<float>(Engine::Screen::width() / 2) ? -touchOffset : touchOffset;
+    const Vector3 shifted = p + HeldItemShift(p.x, static_cast<float>(Engine::Screen::width()), touchOffset);
     anchor->OnDragging(shifted, hit, false);
     SetLine(anchor->draggingMousePos, item->GetLocalAnchor());
     item->OnDraggerItem(anchor->draggingMousePos);
@@ -323,6 +334,9 @@ void InputController::OnEndDragFirst(const Vector3& p) {
         menu->DeselectDeleteItem();
       } else if (gc && (item->itemType == ItemType::Stabbing || item->itemType == ItemType::Firearm)) {
         gc->OnDoubleClickObj(item);
+      } else if (item->itemType == ItemType::Explosive) {
+        // A drone drops a bomb, a detonator sets its charge off.
+        if (auto* click = item->GetComponent<Orvik::Action::ClickItemAction>()) click->HandleSingleClick(0);
       }
     } else if (DraggerDoll* bone = HeldDoll()) {
       RagdollController* doll = bone->GetRagdoll();
@@ -374,7 +388,7 @@ void InputController::OnDraggingSecond(const Vector3& p) {
 void InputController::OnHoldingSecond(const Vector3& p) {
   Vector3 aim = p;
   if (held_ == Held::Item) {
-    aim.x += lastPosFirst.x > static_cast<float>(Engine::Screen::width() / 2) ? touchOffset : -touchOffset;
+    aim -= HeldItemShift(lastPosFirst.x, static_cast<float>(Engine::Screen::width()), touchOffset);
   }
   RaycastHit hit;
   if (!CastThrough(aim, &hit, layerMaskRayHit)) return;

@@ -54,6 +54,11 @@ class InputController : public Engine::Component {
   void OnSliderChangeDepth(float z);
   bool IsClickUI() const;
   void SetClickUI(bool value) { is_click_ui = value; }
+  // Where a held item is drawn from a finger at screen x: `offset` pixels toward the middle;
+  // within twice `offset` of the middle the shift turns over smoothly, through straight up at
+  // the middle, so the item never jumps, never moves against the finger and stays at least
+  // 0.86 `offset` from it.
+  static Engine::Vector3 HeldItemShift(float x, float screenWidth, float offset);
 
   static void DeclareFields(auto& f) {
     using I = InputController;

@@ -1,5 +1,6 @@
 // VoxelObject: dripping, status tinting and the timed deletion of debris.
 #include "common/DelayDestroy.h"
+#include "common/RunEffectStatus.h"
 #include "destruction/DebrisContainer.h"
 #include "destruction/VoxelFragment.h"
 #include "destruction/VoxelGridQuery.h"
@@ -46,7 +47,8 @@ Engine::Routine VoxelObject::CreateDestructionDrippingFragment(int count, Engine
       float bestD = 0;
       for (auto& f : fragmentsT) {
         Engine::GameObject* o = f.Get();
-        if (!o || o->activeSelf()) continue;
+        // A piece already dissolving in its status is left to finish.
+        if (!o || o->activeSelf() || o->GetComponent<Orvik::Helper::RunEffectStatus>()) continue;
         const Engine::Vector3 d = o->transform().position() - r;
         const float dd = glm::dot(d, d);
         if (!best || dd < bestD) {

@@ -1,5 +1,7 @@
 #include "ragdoll/RagdollAttachBone.h"
 
+#include <algorithm>
+
 #include "common/SandboxScene.h"
 #include "common/GameEffectController.h"
 #include "common/ID_Effect.h"
@@ -232,6 +234,81 @@ void RagdollAttachBone::FindBoneChildToBreak(Engine::GameObject* bone) {
   for (const auto& c : bone->children())
     if (c->GetComponent<Engine::LimbContactReporter>()) limbs.push_back(c.get());
   for (auto it = limbs.rbegin(); it != limbs.rend(); ++it) TearLoose(actionDragDoll->ragdoll.Get(), *it);
+}
+
+// ---- statuses ----------------------------------------------------------------------------------
+
+namespace {
+// What a neighbour loses at once when a status spreads to it.
+constexpr float kSpreadHit = 0.1f;
+constexpr float kBurnDelay = 0.2f;
+// A status never shows its part less than half dissolved while the part has HP left.
+constexpr float kLeastDissolve = 0.5f;
+const char* const kDissolveProperty = "_FullGlowDissolveFade";
+}  // namespace
+
+float RagdollAttachBone::ApplyDamageStatus(Orvik::Controller::RagdollController* controller, float hitDamg,
+                                           float damgPerSec, const Engine::MaterialPtr& material, Effect_Type type) {
+  if (controller) ragdollController = controller;
+  if (material && (type == Effect_Type::Flame || type == Effect_Type::Acid) && !statusEffectDatas.contains(type)) {
+    StatusEffectData data;
+    data.status = type;
+    data.damage = damgPerSec;
+    data.materialEffect = material;
+    statusEffectDatas.emplace(type, std::move(data));
+    CheckSatusDripping(false);
+  }
+  hp_path -= hitDamg;
+  return dismemberAtPower;
+}
+
+void RagdollAttachBone::CheckSatusDripping(bool isCoundTime) {
+  auto flame = statusEffectDatas.find(Effect_Type::Flame);
+  auto acid = statusEffectDatas.find(Effect_Type::Acid);
+  if (flame == statusEffectDatas.end() && acid == statusEffectDatas.end()) return;
+  if (flame != statusEffectDatas.end()) {
+    CreateEffectBurn();
+    TickStatus(flame->second, isCoundTime);
+  }
+  if (acid != statusEffectDatas.end()) TickStatus(acid->second, isCoundTime);
+  if (hp_path <= 0 || is_dead) SetNoneInteractableBone();
+}
+
+void RagdollAttachBone::TickStatus(StatusEffectData& data, bool isCoundTime) {
+  const float ratio = hp_path <= 0 ? 0 : std::max(origin_hp != 0 ? hp_path / origin_hp : 0, kLeastDissolve);
+  if (VoxelDestruction::VoxelObject* model = Model())
+    model->AddDestructionStatusModel(kDissolveProperty, ratio, data.materialEffect);
+  if (!isCoundTime) return;
+  hp_path -= data.damage;
+  data.duration -= 1;
+  if (data.duration <= 0 && !data.was_apply_other) {
+    data.was_apply_other = true;
+    ApplyDamageStatusToNearBone(data);
+  }
+}
+
+void RagdollAttachBone::ApplyDamageStatusToNearBone(const StatusEffectData& data) {
+  std::vector<Engine::GameObject*> near;
+  for (const auto& b : lstChildsBone)
+    if (b) near.push_back(b.Get());
+  if (parentBone) near.push_back(parentBone.Get());
+  // Copied: a neighbour's own start may reach back into this part's map.
+  const StatusEffectData spread = data;
+  for (Engine::GameObject* node : near) {
+    auto* bone = node->GetComponent<Orvik::Action::DraggerDoll>();
+    RagdollAttachBone* other = bone ? bone->GetAttachBone() : nullptr;
+    if (!other) continue;
+    if (VoxelDestruction::VoxelObject* model = other->Model())
+      model->SetLastPointDestruction(node->transform().position());
+    other->ApplyDamageStatus(Controller(), kSpreadHit, spread.damage, spread.materialEffect, spread.status);
+  }
+}
+
+void RagdollAttachBone::CreateEffectBurn() {
+  if (effectBurn) return;
+  effectBurn = Orvik::Controller::GameEffectController::CreateVFX(ID_Effect::Fire_burn, Engine::Vector3(0),
+                                                                 Engine::Quaternion(1, 0, 0, 0), target.Get(), kBurnDelay);
+  if (Orvik::Controller::RagdollController* c = Controller()) c->SetBurnEffect();
 }
 
 ORVIK_REGISTER_COMPONENT(RagdollAttachBone)

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/core/Fields.h"
+#include "common/EffectType.h"
 #include "engine/core/Routine.h"
+#include "engine/render/Material.h"
 #include "ragdoll/RagdollController.h"
 
 namespace VoxelDestruction {
@@ -15,6 +17,15 @@ class ActionDragDoll;
 }
 
 namespace Orvik::Helper {
+
+// One lasting status (fire, acid) on one body part.
+struct StatusEffectData {
+  Effect_Type status = Effect_Type::None;
+  float duration = 2;  // drain ticks left before it spreads to the neighbouring parts
+  float damage = 0;    // bone HP lost per drain tick
+  Engine::MaterialPtr materialEffect;
+  bool was_apply_other = false;  // it has spread already
+};
 
 // Binds one body part's voxel model to its physical bone: the model follows the bone, the
 // part holds bone HP and bleeds it away, tears off or dies when its HP or its voxels run out,
@@ -38,6 +49,7 @@ class RagdollAttachBone : public Engine::Component {
   float time_count_injure = 0;
   float delay_time_drain_hp = 1;
   bool is_dead = false;
+  std::map<Effect_Type, StatusEffectData> statusEffectDatas;
   Engine::Ref<Engine::GameObject> effectDrippingLow;
   Engine::Ref<Engine::GameObject> effectDrippingFast;
   float origin_hp = 100;
@@ -67,8 +79,16 @@ class RagdollAttachBone : public Engine::Component {
   void SetBreakBoneWhenDead();
   void SetNoneInteractableBone();
   void FindBoneChildToBreak(Engine::GameObject* bone);
-  // Status tick of burning and acid; they arrive with the status effects.
-  void CheckSatusDripping(bool /*isTick*/) {}
+  // A lasting status: the first of its type starts ticking, a repeat only costs `hitDamg`.
+  // Returns the part's tear-off threshold at full HP.
+  float ApplyDamageStatus(Orvik::Controller::RagdollController* ragdollController, float hitDamg, float damgPerSec,
+                          const Engine::MaterialPtr& material, Effect_Type type);
+  // Shows the statuses on the model; with `isCoundTime` (a drain tick) they also drain HP,
+  // count down and spread.
+  void CheckSatusDripping(bool isCoundTime);
+  void CreateEffectBurn();
+  void ApplyDamageStatusToNearBone(const StatusEffectData& data);
+  bool HasStatus(Effect_Type type) const { return statusEffectDatas.contains(type); }
 
   // The part's voxel model under `target`, looked up once.
   VoxelDestruction::VoxelObject* Model();
@@ -83,6 +103,9 @@ class RagdollAttachBone : public Engine::Component {
         "delay_time_drain_hp", &R::delay_time_drain_hp)("is_dead", &R::is_dead)("origin_hp", &R::origin_hp)(
         "actionDragDoll", &R::actionDragDoll)("lstChildsBone", &R::lstChildsBone)("parentBone", &R::parentBone)(
         "is_avaiable_voxel", &R::is_avaiable_voxel)("lastNormalize", &R::lastNormalize);
+    f.template Property<bool>("burning", [](const R& r) { return r.HasStatus(Effect_Type::Flame); },
+                              [](R&, bool) {});
+    f.template Property<bool>("acid", [](const R& r) { return r.HasStatus(Effect_Type::Acid); }, [](R&, bool) {});
   }
 
  private:
@@ -93,6 +116,7 @@ class RagdollAttachBone : public Engine::Component {
   void UpdateDripping();
   // A model with no pieces left kills the part, and keeps reporting it at every tick.
   void CheckModel();
+  void TickStatus(StatusEffectData& data, bool isCoundTime);
 };
 
 }  // namespace Orvik::Helper

@@ -159,9 +159,10 @@ TEST_F(DollScenarioTest, ADollCarriedByTheHeadHangsLimpAndDropsWhenLetGo) {
   EXPECT_FALSE(end.Dragging());
 }
 
-// A crate thrown at a standing doll's chest strikes it and glances off toward the camera;
-// the doll stands its ground.
-TEST_F(DollScenarioTest, ACrateThrownAtAStandingDollGlancesOffIt) {
+// A crate thrown at a standing doll's chest strikes it hard: the struck parts lose HP, blood
+// flies, the doll goes down and stays down while it recovers; the crate glances off toward the
+// camera.
+TEST_F(DollScenarioTest, ACrateThrownAtAStandingDollKnocksItDown) {
   Run("crate_at_doll");
   EXPECT_TRUE(std::filesystem::exists(out / "hit.png"));
   const Frame before = At("before"), mid = At("mid_drag"), release = At("release"), hit = At("hit"),
@@ -176,9 +177,15 @@ TEST_F(DollScenarioTest, ACrateThrownAtAStandingDollGlancesOffIt) {
   // Flying free it kept the depth of its drag plane; only the doll can have pushed it out.
   EXPECT_LT(end.Z("Crate"), release.Z("Crate") - 0.3f) << "glanced off toward the camera";
 
-  EXPECT_FALSE(end.FreeFall());
-  EXPECT_GT(end.Y(kHead), 1.45f) << "still standing";
-  EXPECT_NEAR(end.X(kPelvis), before.X(kPelvis), 0.2f);
+  const float chest = end.Component("Doll_red/Body/Pelvis/Spine/Chest/Attach", "RagdollAttachBone")["hp_path"];
+  EXPECT_LT(chest, 100.0f) << "bruised";
+  EXPECT_GT(chest, 80.0f) << "a crate only bruises";
+  bool blood = false;
+  for (const auto& o : hit.dump["objects"]) blood = blood || o["path"] == "Blood_impact_large_red";
+  EXPECT_TRUE(blood) << "a large splash where it struck";
+  EXPECT_TRUE(hit.Component("Doll_red/Body", "ActionRagdollDamageReciver")["isGetDamage"].get<bool>());
+  EXPECT_TRUE(end.FreeFall()) << "knocked down, and kept down while it recovers";
+  EXPECT_LT(end.Y(kPelvis), 0.4f) << "lying";
 }
 
 }  // namespace

@@ -161,13 +161,46 @@ TEST_F(InputControllerTest, HeldItemsAreDrawnShiftedTowardTheMiddleByAFractionOf
       Frames(1);
     }
     Frames(90);
-    const float shift = (finger.x < kW / 2 ? 1 : -1) * 0.11f * kW;
+    const Vector3 shift = InputController::HeldItemShift(finger.x, kW, input->touchOffset);
+    EXPECT_NEAR(input->touchOffset, 0.11f * kW, 1e-3f);
+    EXPECT_GT(shift.x * (finger.x < kW / 2 ? 1 : -1), 0) << "toward the middle";
     // The crate hangs on its spring off the point it is drawn to, which puts its grip up to a
     // sixth of the shift away from that point on screen.
-    EXPECT_NEAR(ScreenOf(crate->GetLocalAnchor()).x, finger.x + shift, 0.25f * std::abs(shift));
+    EXPECT_NEAR(ScreenOf(crate->GetLocalAnchor()).x, finger.x + shift.x, 0.25f * input->touchOffset);
     Touch(TouchPhase::Ended, finger);
     Frames(2);
   }
+}
+
+// The shift turns over smoothly across the middle instead of flipping: sideways toward the
+// middle beyond twice the shift from it, straight up at the middle. Swept across the screen a
+// pixel at a time, the drawn point never jumps, never goes against the finger and never comes
+// close to it.
+TEST_F(InputControllerTest, TheHeldItemShiftTurnsSmoothlyAcrossTheMiddle) {
+  const float w = 1280, offset = 0.11f * w, mid = w / 2;
+  struct Case {
+    float x;
+    Vector3 shift;
+  } cases[] = {{0, {offset, 0, 0}},
+               {mid - 2 * offset, {offset, 0, 0}},
+               {mid, {0, offset, 0}},
+               {mid + offset, {-offset / 2, 0.75f * offset, 0}},
+               {mid + 2 * offset, {-offset, 0, 0}},
+               {w, {-offset, 0, 0}}};
+  for (const Case& c : cases) {
+    const Vector3 s = InputController::HeldItemShift(c.x, w, offset);
+    EXPECT_NEAR(glm::distance(s, c.shift), 0, 1e-3f) << c.x;
+  }
+  Vector3 last = Vector3(0) + InputController::HeldItemShift(0, w, offset);
+  float biggestStep = 0;
+  for (float x = 1; x <= w; x += 1) {
+    const Vector3 drawn = Vector3(x, 0, 0) + InputController::HeldItemShift(x, w, offset);
+    EXPECT_GT(glm::length(drawn - Vector3(x, 0, 0)), 0.86f * offset) << x;
+    EXPECT_GT(drawn.x, last.x) << "with the finger, at " << x;
+    biggestStep = std::max(biggestStep, glm::distance(drawn, last));
+    last = drawn;
+  }
+  EXPECT_LT(biggestStep, 1.2f) << "no jump at the middle";
 }
 
 // What counts as a tap on empty floor: placing the selected entry shows it.
@@ -249,10 +282,13 @@ TEST_F(InputControllerTest, DraggingACrateHangsItOnTheFingerAnchor) {
   EXPECT_TRUE(line->gameObject()->activeSelf());
   EXPECT_NEAR(glm::distance(line->GetPosition(1), crate->GetLocalAnchor()), 0, 1e-4f);
   EXPECT_NEAR(glm::distance(line->GetPosition(0), anchor->draggingMousePos), 0, 1e-4f);
-  // Left of the middle, so drawn to the right of the finger.
+  // Left of the middle, so drawn to the right of the finger (and up a little, this near it).
   const Vector2 anchorOnScreen = ScreenOf(anchor->transform().position());
-  EXPECT_NEAR(anchorOnScreen.x, finger.x + input->touchOffset, 3);
-  EXPECT_NEAR(anchorOnScreen.y, finger.y, 3);
+  const Vector3 shift = InputController::HeldItemShift(finger.x, kW, input->touchOffset);
+  EXPECT_GT(shift.x, 0);
+  // The anchor chases its point on a spring: within a tenth of the shift of it.
+  EXPECT_NEAR(anchorOnScreen.x, finger.x + shift.x, 0.1f * input->touchOffset);
+  EXPECT_NEAR(anchorOnScreen.y, finger.y + shift.y, 0.1f * input->touchOffset);
   EXPECT_LT(glm::distance(crate->GetLocalAnchor(), anchor->transform().position()), 0.6f) << "hangs on the joint";
   EXPECT_GT(crate->springJointObj->spring, 1500);
 

@@ -549,13 +549,23 @@ Json GameDoll(const DollParts::Look& look) {
                {"groundMaskForGetup", ~(1u << 8)},
                {"animate", true},
                {"ragdollAttachBones", attaches}};
+  // Contacts on every limb reach the damage receiver beside the posture. Its own bones and
+  // the finger's ray layer are left out: nothing there can hurt.
+  Json damage = {{"type", "ActionRagdollDamageReciver"},
+                 {"layerMaskRecive", ~((1u << 8) | (1u << 3))},
+                 {"scale_ApplyDamage", 0.05},
+                 {"actionDragDoll", {{"ref", "Body"}}},
+                 {"clipDrop", "sounds/doll_drop.wav"},
+                 {"clipHit", "sounds/doll_hit.wav"}};
   Json walkRoot = WalkingRoot();
   walkRoot["tag"] = "ragdoll";
   walkRoot["layer"] = 8;
   Json body = {{"name", "Body"}, {"tag", "ragdoll"}, {"layer", 8},
                {"components", Json::array({{{"type", "Animator"}, {"controller", "HumanoidController"}},
-                                           {{"type", "RagdollAnimator"}, {"includeFeet", false}},
-                                           drag})},
+                                           {{"type", "RagdollAnimator"},
+                                            {"includeFeet", false},
+                                            {"eventTarget", {{"ref", "Body"}}}},
+                                           drag, damage})},
                {"children", Json::array({walkRoot, pelvis})}};
   const bool gray = std::string(look.name) == "green";
   Json doll;

@@ -1,5 +1,7 @@
 #include "Sounds.h"
 
+#include "FirearmSounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -244,6 +246,58 @@ Synth CountdownTick() {
   return s;
 }
 
+// A heavier blast for barrels and charges: a lower thump, a longer roll and more debris.
+Synth ExplosionBig() {
+  Synth s(kRate, 3.5, 181);
+  s.Mix(NoiseLayer(0.25, 182, [](double t) { return Decay(t, 0.03); }, [](Synth&) {}), 0, 1.0f);
+  s.Mix(NoiseLayer(3.0, 183, [](double t) { return AttackDecay(t, 0.004, 0.7); },
+                   [](Synth& n) { n.LowPass([](double t) { return 140 + 2200 * std::exp(-t / 0.35); }); }),
+        0, 2.6f);
+  s.Add(0, 2.5, [](double t) { return Sin(Sweep(t, 48, 20, 1.4)) * AttackDecay(t, 0.004, 0.5); }, 1.3f);
+  Synth r(kRate, 3.5, 184);
+  r.Mix(Brown(3.5, 185), 0);
+  r.LowPass(110);
+  s.Add(0, 3.5, [&](double t) { return r.samples()[std::min(r.size() - 1, size_t(t * kRate))] * AttackDecay(t, 0.08, 1.1); },
+        2.4f);
+  Crackle(s, 0.1, 1.6, 30, 0.3f, 0.004);
+  s.Drive(3.0f);
+  s.Echo(0.16, 0.45, 0.35);
+  s.Fade(0.0003, 0.5);
+  s.Normalize(0.97f);
+  return s;
+}
+
+// A grenade's fuse: the lever's clink, then a sizzling hiss that lasts past the usual fuse.
+Synth GrenadeFuse() {
+  Synth s(kRate, 4.0, 191);
+  s.Add(0, 0.12, [](double t) {
+    return (Sin(2 * kPi * 3100 * t) + 0.6f * Sin(2 * kPi * 4700 * t)) * Decay(t, 0.025);
+  }, 0.5f);
+  s.Mix(NoiseLayer(3.8, 192, [](double t) { return std::min(1.0, t / 0.15) * (0.8 + 0.2 * std::sin(t * 37)); },
+                   [](Synth& n) { n.BandPass(5200, 0.9); }),
+        0.12, 0.35f);
+  Crackle(s, 0.2, 3.6, 14, 0.18f, 0.002);
+  s.Fade(0.0003, 0.08);
+  s.Normalize(0.6f);
+  return s;
+}
+
+// A timed bomb's countdown: beeps that come faster and faster over eight seconds.
+Synth BombBeeps() {
+  Synth s(kRate, 8.0, 195);
+  double at = 0, gap = 1.0;
+  while (at < 7.9) {
+    s.Add(at, 0.08, [](double t) {
+      return (Sin(2 * kPi * 2000 * t) + 0.3f * Sin(2 * kPi * 4000 * t)) * std::min(1.0, (0.08 - t) / 0.01);
+    }, 0.6f);
+    at += gap;
+    gap = std::max(0.12, gap * 0.86);
+  }
+  s.Fade(0.0003, 0.02);
+  s.Normalize(0.6f);
+  return s;
+}
+
 Synth ElectricZap() {
   Synth s(kRate, 0.7, 141);
   // A buzzing arc: a saw whose pitch jumps every few milliseconds, switching on and off.
@@ -356,6 +410,51 @@ Synth Music() {
   return s;
 }
 
+// A saw motor at speed: a whining fundamental with its harmonics, the teeth's buzz and air
+// noise, as a seamless loop.
+Synth SawMotor() {
+  Synth s(kRate, 2.0, 201);
+  s.Add(0, 2.0, [](double t) {
+    const double hz = 180 + 4 * std::sin(2 * kPi * 3 * t);
+    double v = 0;
+    for (int k = 1; k <= 6; ++k) v += std::sin(2 * kPi * hz * k * t) / k;
+    return static_cast<float>(v) * 0.35f;
+  });
+  s.Mix(NoiseLayer(2.0, 202, [](double t) { return 0.6f + 0.4f * static_cast<float>(std::sin(2 * kPi * 45 * t)); },
+                   [](Synth& n) { n.BandPass(2600, 0.9); }),
+        0, 0.5f);
+  s.Drive(1.5f);
+  s.MakeLoop(0.4);
+  s.Normalize(0.6f);
+  return s;
+}
+
+// A hydraulic press stroke: the pump's hiss swelling and a heavy clunk at the bottom.
+Synth PressHiss() {
+  Synth s(kRate, 1.4, 211);
+  s.Mix(NoiseLayer(1.4, 212, [](double t) { return Bell(t, 1.4); }, [](Synth& n) { n.BandPass(1800, 0.7); }), 0, 0.7f);
+  s.Add(0, 1.4, [](double t) { return static_cast<float>(std::sin(2 * kPi * 70 * t)) * Bell(t, 1.4) * 0.3f; });
+  s.Add(0.55, 0.5, [](double t) { return static_cast<float>(std::sin(2 * kPi * 55 * t)) * Decay(t, 0.09); }, 0.9f);
+  s.Mix(NoiseLayer(0.2, 213, [](double t) { return Decay(t, 0.03); }, [](Synth& n) { n.LowPass(700); }), 0.55, 0.9f);
+  s.Fade(0.02, 0.1);
+  s.Normalize(0.7f);
+  return s;
+}
+
+// A fan running: a low motor hum under a steady rush of air, as a seamless loop.
+Synth FanHum() {
+  Synth s(kRate, 2.0, 221);
+  s.Add(0, 2.0, [](double t) {
+    return static_cast<float>(std::sin(2 * kPi * 100 * t) * 0.5 + std::sin(2 * kPi * 200 * t) * 0.2);
+  }, 0.5f);
+  s.Mix(NoiseLayer(2.0, 222, [](double t) { return 0.8f + 0.2f * static_cast<float>(std::sin(2 * kPi * 12 * t)); },
+                   [](Synth& n) { n.LowPass(1200); }),
+        0, 0.8f);
+  s.MakeLoop(0.4);
+  s.Normalize(0.5f);
+  return s;
+}
+
 }  // namespace
 
 const std::vector<SoundRecipe>& Recipes() {
@@ -373,6 +472,9 @@ const std::vector<SoundRecipe>& Recipes() {
       {"bow", "a string twang and the arrow's whoosh", Bow},
       {"explosion", "a deep boom with rumble and debris", Explosion},
       {"countdown_tick", "a woodblock tick", CountdownTick},
+      {"explosion_big", "a heavy blast with a long roll, for barrels and charges", ExplosionBig},
+      {"grenade_fuse", "a lever's clink and a fuse sizzling", GrenadeFuse},
+      {"bomb_beeps", "a countdown of beeps coming faster and faster", BombBeeps},
       {"electric_zap", "a buzzing, crackling arc", ElectricZap},
       {"thunder", "a crack and a long rolling rumble", Thunder},
       {"Destruction1", "voxels crunching", [] { return Crunch(171, 1.0, 0.35); }},
@@ -380,6 +482,14 @@ const std::vector<SoundRecipe>& Recipes() {
       {"Destruction3", "voxels crunching, deeper and longer", [] { return Crunch(173, 0.7, 0.45); }},
       {"Destruction4", "voxels crunching, short and crisp", [] { return Crunch(174, 1.15, 0.25); }},
       {"music_bg", "a calm four-bar background music loop", Music},
+      {"saw_motor", "a saw motor's whine and the teeth's buzz, looping", SawMotor},
+      {"press_hiss", "a hydraulic stroke: hiss and a heavy clunk", PressHiss},
+      {"fan_hum", "a fan's hum and rushing air, looping", FanHum},
+      {"rifle_shot", "a short bright rifle shot for bursts", RifleShot},
+      {"sniper_shot", "a crack and boom with a long room tail", SniperShot},
+      {"gravity_gun", "a charged humming whump", GravityGun},
+      {"bounce_shot", "a springy wobbling pop", BounceShot},
+      {"yondu_whistle", "a rising two-tone whistle", YonduWhistle},
   };
   return recipes;
 }

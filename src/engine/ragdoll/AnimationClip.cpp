@@ -44,6 +44,41 @@ void Locate(const std::vector<float>& times, float t, size_t& i, float& f) {
   f = span > 0 ? (t - times[i]) / span : 0.0f;
 }
 
+// The "times" and the optional "rotations" and "positions" of one track; false with `error` set.
+bool ReadKeys(const Json& d, const std::string& where, std::vector<float>& times, std::vector<Quaternion>& rotations,
+              std::vector<Vector3>& positions, std::string& error) {
+  if (!d.is_object() || !d.contains("times") || !d["times"].is_array() || d["times"].empty()) {
+    error = where + ": needs a non-empty \"times\" array";
+    return false;
+  }
+  for (const Json& t : d["times"]) {
+    if (!t.is_number() || (!times.empty() && t.get<float>() < times.back())) {
+      error = where + ": \"times\" must be increasing numbers";
+      return false;
+    }
+    times.push_back(t.get<float>());
+  }
+  for (const char* key : {"rotations", "positions"}) {
+    if (!d.contains(key)) continue;
+    if (!d[key].is_array() || d[key].size() != times.size()) {
+      error = where + ": \"" + key + "\" needs one [x, y, z] per time";
+      return false;
+    }
+    for (const Json& v : d[key]) {
+      Vector3 e(0);
+      if (!ReadVec3(v, e)) {
+        error = where + ": \"" + key + "\" needs one [x, y, z] per time";
+        return false;
+      }
+      if (key[0] == 'r')
+        rotations.push_back(Euler(e));
+      else
+        positions.push_back(e);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void AnimationClip::Sample(float time, HumanPose& out) const {
@@ -62,6 +97,19 @@ void AnimationClip::Sample(float time, HumanPose& out) const {
     const size_t j = std::min(i + 1, tr.times.size() - 1);
     if (!tr.rotations.empty()) out.rotations[static_cast<size_t>(tr.bone)] = Slerp(tr.rotations[i], tr.rotations[j], f);
     if (!tr.positions.empty()) out.pelvisOffset = tr.positions[i] + (tr.positions[j] - tr.positions[i]) * f;
+  }
+  for (const PartTrack& tr : parts_) {
+    size_t i = 0;
+    float f = 0;
+    Locate(tr.times, t, i, f);
+    const size_t j = std::min(i + 1, tr.times.size() - 1);
+    HumanPose::Part part;
+    part.path = tr.path;
+    part.hasRotation = !tr.rotations.empty();
+    part.hasPosition = !tr.positions.empty();
+    if (part.hasRotation) part.rotation = Slerp(tr.rotations[i], tr.rotations[j], f);
+    if (part.hasPosition) part.position = tr.positions[i] + (tr.positions[j] - tr.positions[i]) * f;
+    out.parts.push_back(std::move(part));
   }
 }
 
@@ -95,41 +143,29 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& text, con
         error = where + ": no such bone";
         return nullptr;
       }
-      const Json& d = it.value();
-      if (!d.is_object() || !d.contains("times") || !d["times"].is_array() || d["times"].empty()) {
-        error = where + ": needs a non-empty \"times\" array";
-        return nullptr;
-      }
-      for (const Json& t : d["times"]) {
-        if (!t.is_number() || (!tr.times.empty() && t.get<float>() < tr.times.back())) {
-          error = where + ": \"times\" must be increasing numbers";
-          return nullptr;
-        }
-        tr.times.push_back(t.get<float>());
-      }
-      for (const char* key : {"rotations", "positions"}) {
-        if (!d.contains(key)) continue;
-        if (!d[key].is_array() || d[key].size() != tr.times.size()) {
-          error = where + ": \"" + key + "\" needs one [x, y, z] per time";
-          return nullptr;
-        }
-        for (const Json& v : d[key]) {
-          Vector3 e(0);
-          if (!ReadVec3(v, e)) {
-            error = where + ": \"" + key + "\" needs one [x, y, z] per time";
-            return nullptr;
-          }
-          if (key[0] == 'r')
-            tr.rotations.push_back(Euler(e));
-          else
-            tr.positions.push_back(e);
-        }
-      }
+      if (!ReadKeys(it.value(), where, tr.times, tr.rotations, tr.positions, error)) return nullptr;
       if (!tr.positions.empty() && tr.bone != int(HumanBone::Pelvis)) {
         error = where + ": only the pelvis track may have positions";
         return nullptr;
       }
       clip->tracks_.push_back(std::move(tr));
+    }
+  }
+  if (j.contains("transforms")) {
+    if (!j["transforms"].is_object()) {
+      error = file + ": \"transforms\" must be an object of child paths";
+      return nullptr;
+    }
+    for (auto it = j["transforms"].begin(); it != j["transforms"].end(); ++it) {
+      const std::string where = file + ": transform \"" + it.key() + "\"";
+      if (it.key().empty()) {
+        error = where + ": needs a child path";
+        return nullptr;
+      }
+      PartTrack tr;
+      tr.path = it.key();
+      if (!ReadKeys(it.value(), where, tr.times, tr.rotations, tr.positions, error)) return nullptr;
+      clip->parts_.push_back(std::move(tr));
     }
   }
   if (j.contains("events")) {

@@ -14,6 +14,12 @@ namespace Engine {
 //     "events": [ { "time": 0.3, "function": "SetAttackHand" } ] }
 // Rotations are Euler degrees (Z, then X, then Y) relative to the bone's rest pose; positions
 // (pelvis only) are offsets from the pelvis rest place. Keys are interpolated linearly.
+// A clip may also move the animator's own child objects (a machine's saw disc or press head):
+//   "transforms": { "Disc": { "times": [0, 0.1, 0.2, 0.3], "rotations": [[0, 0, 0], [0, 0, 120], ...] },
+//                   "Frame/Head": { "times": [...], "positions": [[0, -0.4, 0], ...] } }
+// keyed by the child's path below the animator's object: rotations (Euler degrees) turn the
+// child from its rest rotation, positions offset it from its rest place. A spin is keyed in
+// steps under 180 degrees, since keys are blended the short way round.
 class AnimationClip {
  public:
   struct Event {
@@ -42,7 +48,14 @@ class AnimationClip {
     std::vector<Quaternion> rotations;
     std::vector<Vector3> positions;
   };
+  struct PartTrack {
+    std::string path;
+    std::vector<float> times;
+    std::vector<Quaternion> rotations;
+    std::vector<Vector3> positions;
+  };
   std::vector<Track> tracks_;
+  std::vector<PartTrack> parts_;
 };
 
 }  // namespace Engine

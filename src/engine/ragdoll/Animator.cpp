@@ -261,6 +261,33 @@ void Animator::Advance(float dt) {
     if (mask[static_cast<size_t>(HumanBone::Pelvis)])
       pose_.pelvisOffset += (l.pose.pelvisOffset - pose_.pelvisOffset) * w;
   }
+  if (!pose_.parts.empty()) ApplyParts();
+}
+
+void Animator::ApplyParts() {
+  for (const HumanPose::Part& part : pose_.parts) {
+    BoundPart* b = nullptr;
+    for (BoundPart& e : bound_)
+      if (e.path == part.path) b = &e;
+    if (!b) {
+      BoundPart e;
+      e.path = part.path;
+      if (GameObject* child = gameObject()->Find(part.path)) {
+        e.object = child;
+        e.restPosition = child->transform().localPosition();
+        e.restRotation = child->transform().localRotation();
+      } else {
+        Log::Warningf("Animator on '{}': no child '{}' to move", gameObject()->name(), part.path);
+      }
+      bound_.push_back(std::move(e));
+      b = &bound_.back();
+    }
+    GameObject* child = b->object.Get();
+    if (!child) continue;
+    Transform& t = child->transform();
+    if (part.hasPosition) t.SetLocalPosition(b->restPosition + part.position);
+    if (part.hasRotation) t.SetLocalRotation(b->restRotation * part.rotation);
+  }
 }
 
 }  // namespace Engine

@@ -17,7 +17,9 @@ namespace Engine {
 // It advances in FixedUpdate by itself, or is advanced by a RagdollAnimator on its object,
 // which reads `pose()` as the target the ragdoll's muscles follow. A disabled animator holds
 // its last pose. Layer 0 is the base; override layers of the controller lie over it on their
-// bone masks, each with its own state, fades and weight.
+// bone masks, each with its own state, fades and weight. Clips with "transforms" tracks move
+// child objects of the animator (a machine's moving parts) as the base layer's pose has them;
+// a part the playing state does not key stays where it was left.
 class Animator : public Component {
   ORVIK_COMPONENT(Animator)
  public:
@@ -84,6 +86,7 @@ class Animator : public Component {
   bool LayerOk(int layer, const char* what);
   void AdvanceLayer(int layer, float dt);
   void FireEvents(const AnimatorController::State& s, float from, float to);
+  void ApplyParts();
 
   std::shared_ptr<const AnimatorController> data_;
   bool loadTried_ = false;
@@ -92,6 +95,14 @@ class Animator : public Component {
   std::vector<char> params_;
   std::vector<Playing> layers_;
   HumanPose pose_;
+  // Moved children by path, with the place and rotation they had when first moved.
+  struct BoundPart {
+    std::string path;
+    Ref<GameObject> object;
+    Vector3 restPosition{0};
+    Quaternion restRotation{1, 0, 0, 0};
+  };
+  std::vector<BoundPart> bound_;
 };
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 // Clips, the state machine and its events, on the real clip files and on small fixtures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,9 @@ TEST_F(AnimatorTest, BrokenClipsAndControllersSayWhy) {
       {R"({"tracks": {"Head": {"times": [0, 1], "rotations": [[0,0,0]]}}})", "\"rotations\" needs one [x, y, z] per time"},
       {R"({"tracks": {"Head": {"times": [0], "positions": [[0,0,0]]}}})", "only the pelvis track may have positions"},
       {R"({"events": [{"time": 1}]})", "each event needs \"time\" and \"function\""},
+      {R"({"transforms": [1]})", "\"transforms\" must be an object of child paths"},
+      {R"({"transforms": {"Disc": {"times": [0], "rotations": [[0,0]]}}})",
+       "transform \"Disc\": \"rotations\" needs one [x, y, z] per time"},
   };
   for (const Case& c : clips) {
     std::string error;
@@ -304,6 +309,67 @@ TEST_F(AnimatorTest, AttackEventsFireAtTheStrikeMoments) {
   EXPECT_NEAR(seen[1].first, 1.1f, 0.025f);
   EXPECT_EQ(seen[2].second, "SetAttackHand");
   EXPECT_NEAR(seen[2].first, 1.95f, 0.025f);
+}
+
+// A machine's states move its children: a looping spin keyed in thirds turns all the way round
+// from the part's own rest rotation, a press head goes down and comes back; a state that does
+// not key a part leaves it where it was, a cross-fade eases between the two, and a path that
+// names no child is reported once and skipped.
+TEST_F(AnimatorTest, TransformTracksMoveTheAnimatorsChildren) {
+  std::string error;
+  auto spin = AnimationClip::Parse(R"({"length": 0.3, "loop": true, "transforms": {
+      "Disc": {"times": [0, 0.1, 0.2, 0.3], "rotations": [[0,0,0], [0,0,120], [0,0,240], [0,0,360]]},
+      "Frame/Head": {"times": [0, 0.15, 0.3], "positions": [[0,0,0], [0,-1,0], [0,0,0]]},
+      "Nowhere": {"times": [0], "positions": [[0,0,0]]}}})", "spin.json", error);
+  ASSERT_NE(spin, nullptr) << error;
+  auto up = AnimationClip::Parse(R"({"transforms": {"Frame/Head": {"times": [0], "positions": [[0,0.5,0]]}}})",
+                                 "up.json", error);
+  ASSERT_NE(up, nullptr) << error;
+  auto states = std::make_shared<AnimatorController>();
+  states->states.resize(2);
+  states->states[0].name = "deactive";
+  states->states[0].clip = up;
+  states->states[1].name = "active";
+  states->states[1].clip = spin;
+
+  GameObject* machine = GameObject::Create("Machine");
+  GameObject* disc = GameObject::Create("Disc", machine);
+  const Quaternion tilted = Euler(30, 0, 0);
+  disc->transform().SetLocalRotation(tilted);
+  GameObject* head = GameObject::Create("Head", GameObject::Create("Frame", machine));
+  head->transform().SetLocalPosition(Vector3(0, 2, 0));
+  auto* a = machine->AddComponent<Animator>();
+  a->SetDriven(true);
+  LogCapture log;
+  a->SetController(states);
+  EXPECT_NEAR(head->transform().localPosition().y, 2.5f, 1e-5f) << "the default state keys the head up";
+
+  a->Play("active");
+  EXPECT_NEAR(head->transform().localPosition().y, 2.0f, 1e-5f);
+  auto discTurn = [&] { return glm::inverse(tilted) * disc->transform().localRotation(); };
+  // Degrees turned about z, 0..360.
+  auto turned = [&] {
+    const Quaternion q = discTurn();
+    return std::fmod(glm::degrees(2 * std::atan2(q.z, q.w)) + 720.0f, 360.0f);
+  };
+  a->Advance(0.15f);
+  EXPECT_NEAR(turned(), 180, 0.5f) << "half way round, from its own rest";
+  EXPECT_GT(std::abs(glm::axis(discTurn()).z), 0.99f);
+  EXPECT_NEAR(head->transform().localPosition().y, 1.0f, 1e-5f) << "pressed down";
+  a->Advance(0.1f);
+  EXPECT_NEAR(turned(), 300, 0.5f) << "kept turning the same way";
+  EXPECT_NEAR(head->transform().localPosition().y, 1.0f + 2.0f / 3.0f, 1e-4f) << "coming back up";
+  EXPECT_EQ(log.Count("Animator on 'Machine': no child 'Nowhere' to move"), 1);
+
+  const Quaternion stopped = disc->transform().localRotation();
+  a->CrossFade("deactive", 0.2f);
+  a->Advance(0.1f);
+  EXPECT_NEAR(head->transform().localPosition().y, (1.0f + 2.0f / 3.0f + 2.5f) / 2, 1e-3f) << "half way up";
+  a->Advance(0.2f);
+  EXPECT_NEAR(head->transform().localPosition().y, 2.5f, 1e-5f);
+  EXPECT_LT(glm::angle(glm::inverse(stopped) * disc->transform().localRotation()), 0.03f)
+      << "the switched-off state leaves the disc where it stopped";
+  EXPECT_EQ(log.Count("Animator on 'Machine': no child 'Nowhere' to move"), 1);
 }
 
 TEST_F(AnimatorTest, DisabledAnimatorHoldsItsPose) {
