@@ -9,12 +9,19 @@ namespace Engine {
 void UiText::DrawLabel(UiDrawContext& ctx, const std::string& text, const UiRect& rect, float fontSize, const Color& color,
                        UiTextAlign align, bool wrap) {
   if (text.empty()) return;
-  const float px = fontSize * ctx.scale;
+  float px = fontSize * ctx.scale;
   ImFont* font = ctx.Font(px);
   const ImVec2 tl = ctx.TopLeft(rect), br = ctx.BottomRight(rect);
   const float width = br.x - tl.x;
   const float wrapWidth = wrap ? width : 0.0f;
-  const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, wrapWidth, text.c_str());
+  ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, wrapWidth, text.c_str());
+  // A one-line label longer than its box (a long category name on a narrow button) is set
+  // smaller rather than cut at the box's edges.
+  if (!wrap && width > 0 && size.x > width) {
+    px *= 0.94f * width / size.x;  // a little air at both ends
+    font = ctx.Font(px);
+    size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, text.c_str());
+  }
   float x = tl.x;
   if (align == UiTextAlign::Center) x = tl.x + (width - size.x) * 0.5f;
   if (align == UiTextAlign::Right) x = br.x - size.x;

@@ -278,3 +278,34 @@ TEST_F(UiFixture, ClickHandlersMayAddAndRemoveControls) {
   EXPECT_EQ(UiSystem::Get().FindControl("Open"), nullptr);
   EXPECT_EQ(UiSystem::Get().FindControl("Added49"), added);
 }
+
+// A one-line label longer than its box is set smaller, so it shows whole inside the box instead
+// of being cut off at the box's edges: the same label in a box wide enough is drawn at full size.
+TEST_F(UiFixture, ALabelLongerThanItsBoxShrinksToFit) {
+  for (float y : {0.f, 200.f}) {
+    auto* t = Add<UiText>("Title", {0, y}, {y == 0 ? 160.f : 1200.f, 60});
+    t->text = "EXPLOSIVES AND MORE";
+    t->fontSize = 48;
+  }
+  Frame();
+  struct Extent {
+    int minX = 960, maxX = -1, minY = 540, maxY = -1;
+  };
+  auto lit = [&](float y0, float y1) {
+    Extent e;
+    for (int x = 0; x < 960; ++x)
+      for (int y = int(y0); y < int(y1); ++y)
+        if (At({float(x), float(y)}).r > 120) {
+          e.minX = std::min(e.minX, x), e.maxX = std::max(e.maxX, x);
+          e.minY = std::min(e.minY, y), e.maxY = std::max(e.maxY, y);
+        }
+    return e;
+  };
+  const Extent narrow = lit(255, 286), wide = lit(355, 386);
+  // The narrow box spans x 440..520 on screen (reference 160 wide at scale 0.5).
+  EXPECT_GE(narrow.minX, 440);
+  EXPECT_LE(narrow.maxX, 520);
+  EXPECT_GT(wide.maxX - wide.minX, 120) << "at full size the label is longer than the box";
+  EXPECT_LT(narrow.maxY - narrow.minY, wide.maxY - wide.minY) << "set smaller, not cut";
+  EXPECT_GT(narrow.maxX - narrow.minX, (wide.maxX - wide.minX) / 4) << "and still fills most of its box";
+}
