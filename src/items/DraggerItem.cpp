@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "items/ProjectilesAction.h"
+#include "items/StabbingAction.h"
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollController.h"
 
@@ -41,6 +42,9 @@ void DraggerItem::Awake() {
   if (stabbingGroup) stabbingGroup->SetActive(false);
   SetGroupColliderActive(false);
   draggerItems.push_back(this);
+  EquipItem::nearestClaim = [](const Vector3& pos, float maxDistance) -> EquipItem* {
+    return GetNearestClaim(pos, maxDistance);
+  };
 }
 
 void DraggerItem::OnDestroy() {
@@ -385,6 +389,41 @@ DraggerItem* DraggerItem::GetNearestClaim(const Vector3& pos, float maxDistance)
     }
   }
   return best;
+}
+
+// ---- what a doll holding the item asks of it
+
+namespace {
+
+ProjectilesAction* Launcher(const DraggerItem& item) {
+  return item.gameObject()->GetComponentInChildren<ProjectilesAction>(true);
+}
+
+}  // namespace
+
+std::optional<float> DraggerItem::GetRangeAtk() const {
+  const StabbingAction* blade = gameObject()->GetComponentInChildren<StabbingAction>(true);
+  return blade ? std::optional<float>(blade->range_atk) : std::nullopt;
+}
+
+bool DraggerItem::HasLauncher() const { return Launcher(*this) != nullptr; }
+
+float DraggerItem::GetHitRange() const {
+  const ProjectilesAction* gun = Launcher(*this);
+  return gun ? gun->hit_range : 0;
+}
+
+Orvik::Data::Projectiles_Type DraggerItem::GetProjectilesType() const {
+  const ProjectilesAction* gun = Launcher(*this);
+  return gun ? gun->projectiles_Type : Orvik::Data::Projectiles_Type::None;
+}
+
+void DraggerItem::SetPositionToShoot(const Vector3& position) {
+  if (ProjectilesAction* gun = Launcher(*this)) gun->SetPositionToShoot(position);
+}
+
+void DraggerItem::SetAutoFireWhenEquip(bool isFire) {
+  if (ProjectilesAction* gun = Launcher(*this)) gun->SetAutoFireWhenEquip(isFire);
 }
 
 ORVIK_REGISTER_COMPONENT(DraggerItem)

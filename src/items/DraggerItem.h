@@ -5,6 +5,7 @@
 #include "engine/core/TweenSequence.h"
 #include "engine/physics/Collider.h"
 #include "common/DragAction.h"
+#include "common/EquipItem.h"
 #include "items/ItemType.h"
 
 namespace Orvik::Action {
@@ -13,7 +14,7 @@ namespace Orvik::Action {
 // it hangs the body on the anchor by a spring joint that starts slack and stiffens, keeps the
 // body in its drag plane, aims it, turns its heading on pick-up, tracks whether a doll holds
 // it and plays its sounds. All live items are kept in `draggerItems`.
-class DraggerItem : public DragAction {
+class DraggerItem : public DragAction, public EquipItem {
   ORVIK_COMPONENT(DraggerItem)
  public:
   ItemType itemType = ItemType::None;
@@ -76,13 +77,25 @@ class DraggerItem : public DragAction {
   void PlaySoundActive(bool play);
   void StopAllSound();
 
-  void SetStatusEquipment(bool equip);
+  void SetStatusEquipment(bool equip) override;
   void SetColliderBlockEquip(bool equip);
   void SetKinematicWhenEquip(bool equip);
   void SetGroupColliderActive(bool enable);
   Engine::RigidBody* GetRigidbody();
-  StatusEquipment GetStatus() const { return statusEquipment; }
-  bool Interacable() const { return statusEquipment == StatusEquipment::None; }
+  StatusEquipment GetStatus() const override { return statusEquipment; }
+  bool Interacable() const override { return statusEquipment == StatusEquipment::None; }
+
+  // What a doll holding the item asks of it.
+  Engine::GameObject* EquipObject() const override { return gameObject(); }
+  ItemType GetItemType() const override { return itemType; }
+  Engine::GameObject* GetPosHandleEquip() const override { return posHandleEquip.Get(); }
+  Engine::Vector3 GetEulerHandle() const override { return eulerHandle; }
+  std::optional<float> GetRangeAtk() const override;
+  bool HasLauncher() const override;
+  float GetHitRange() const override;
+  Orvik::Data::Projectiles_Type GetProjectilesType() const override;
+  void SetPositionToShoot(const Engine::Vector3& position) override;
+  void SetAutoFireWhenEquip(bool isFire) override;
 
   static DraggerItem* GetNearest(const Engine::Vector3& pos, float maxDistance);
   // The nearest blade or firearm no doll holds.

@@ -1,20 +1,3 @@
 #pragma once
-#include <cstdint>
-
-#include "engine/core/Fields.h"
-
-namespace Orvik::Action {
-
-// The kind of an item, as the finger, the dolls and the action bar tell items apart.
-enum class ItemType : int32_t { None = 0, Stabbing = 1, Firearm = 2, Explosive = 3, Machine = 4 };
-
-// Whether a doll holds the item.
-enum class StatusEquipment : int32_t { None = 0, Equiped = 1 };
-
-}  // namespace Orvik::Action
-
-ORVIK_ENUM_NAMES(Orvik::Action::ItemType, {Orvik::Action::ItemType::None, "None"},
-                 {Orvik::Action::ItemType::Stabbing, "Stabbing"}, {Orvik::Action::ItemType::Firearm, "Firearm"},
-                 {Orvik::Action::ItemType::Explosive, "Explosive"}, {Orvik::Action::ItemType::Machine, "Machine"})
-ORVIK_ENUM_NAMES(Orvik::Action::StatusEquipment, {Orvik::Action::StatusEquipment::None, "None"},
-                 {Orvik::Action::StatusEquipment::Equiped, "Equiped"})
+// The item kinds live below the dolls, which tell held items apart by them.
+#include "common/ItemType.h"

@@ -25,6 +25,7 @@
 #include "ragdoll/DraggerDoll.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"
+#include "ragdoll/RagdollEquipment.h"
 
 namespace Orvik::Action::Receiver {
 
@@ -187,6 +188,7 @@ void ActionRagdollDamageReciver::RagdAnim_LimbContactBegin(Engine::LimbContactRe
   RagdollController* controller = Controller();
   // What the doll holds (and its own bones) is part of the doll.
   if (controller && other->GetComponentInParent<RagdollController>() == controller) return;
+  if (const auto* hand = controller ? controller->GetRagdollEquipment() : nullptr; hand && hand->Holds(other)) return;
 
   Engine::RigidBody* limbBody = limb.body();
   float motion = 0;

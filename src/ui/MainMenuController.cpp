@@ -75,6 +75,26 @@ void MainMenuController::OnSliderMoved(float value) {
 
 void MainMenuController::UpdateCurrentDoll(int current, int max) { dollCountText = fmt::format("{}/{}", current, max); }
 
+void MainMenuController::ShowPopupBarAction() {
+  Orvik::UI::ActionBar::PopupBarAction* bar = popupBarAction.Get();
+  if (!bar) return;
+  // Already open on another object: it shows that object's bar now.
+  if (bar->IsShown())
+    bar->CheckBarType();
+  else
+    bar->OnShowPopup();
+}
+
+void MainMenuController::HideAllButtonWhenControlDoll(bool hide) {
+  for (const auto& o : lstHideWhenControlDoll)
+    if (Engine::GameObject* object = o.Get()) object->SetActive(!hide);
+}
+
+bool MainMenuController::IsAnyPopupOpen() const {
+  const auto shown = [](const Orvik::UI::PopupView* p) { return p && p->IsShown(); };
+  return shown(popupBarAction.Get()) || shown(popupSliderProperty.Get());
+}
+
 void MainMenuController::SetTimeScale() { Engine::Time::timeScale = TimeScale; }
 
 ORVIK_REGISTER_COMPONENT(MainMenuController)

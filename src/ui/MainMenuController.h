@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue/DataSandBox.h"
 #include "control/SandboxMenu.h"
@@ -10,6 +11,8 @@
 #include "engine/ui/UiSlider.h"
 #include "ui/GroupExtentController.h"
 #include "ui/GroupItemController.h"
+#include "ui/PopupBarAction.h"
+#include "ui/PopupSliderProperty.h"
 
 namespace Orvik::Controller {
 
@@ -34,6 +37,10 @@ class MainMenuController : public SandboxMenu {
   Engine::Ref<Engine::UiSlider> sliderChangeDepth;
   std::function<void(float)> onActionChangeDepth;
   bool is_delete_item = false;
+  // The action bar and its slider; the controls hidden while the player drives a doll.
+  Engine::Ref<Orvik::UI::ActionBar::PopupBarAction> popupBarAction;
+  Engine::Ref<Orvik::UI::PopupSliderProperty> popupSliderProperty;
+  std::vector<Engine::Ref<Engine::GameObject>> lstHideWhenControlDoll;
 
   void Awake() override;
   void Start() override;
@@ -45,7 +52,9 @@ class MainMenuController : public SandboxMenu {
 
   float GetTimeScale() const override { return TimeScale; }
   void UpdateCurrentDoll(int current, int max) override;
-  void ShowPopupBarAction() override {}
+  void ShowPopupBarAction() override;
+  // While the player drives a doll with the joystick only the joystick's controls show.
+  void HideAllButtonWhenControlDoll(bool hide);
   void ResetSlideMoveCam() override {}
   void ShowNativeBannerAd(bool) override {}
   void SetTimeScale();
@@ -56,13 +65,16 @@ class MainMenuController : public SandboxMenu {
   void ShowToolTipFire(bool) override {}
   bool IsDeleteItem() const override { return is_delete_item; }
   void DeselectDeleteItem() override { is_delete_item = false; }
-  bool IsAnyPopupOpen() const override { return false; }
+  bool IsAnyPopupOpen() const override;
 
   static void DeclareFields(auto& f) {
     f("TimeScale", &MainMenuController::TimeScale)("groupItemController", &MainMenuController::groupItemController)(
         "groupExtentController", &MainMenuController::groupExtentController)(
         "overlayButton", &MainMenuController::overlayButton)("showGroupButton", &MainMenuController::showGroupButton)(
-        "sliderChangeDepth", &MainMenuController::sliderChangeDepth)("is_delete_item", &MainMenuController::is_delete_item);
+        "sliderChangeDepth", &MainMenuController::sliderChangeDepth)("is_delete_item", &MainMenuController::is_delete_item)(
+        "popupBarAction", &MainMenuController::popupBarAction)(
+        "popupSliderProperty", &MainMenuController::popupSliderProperty)(
+        "lstHideWhenControlDoll", &MainMenuController::lstHideWhenControlDoll);
   }
 
  private:

@@ -416,12 +416,14 @@ def weapon_template(entry, models):
                  "material": "Voxel", "totalMass": 0.05}]}]})
         gun["projectileObject"] = {"ref": "Arrow"}
     gun.update(fields)
+    # Where a doll's hand holds it: low at the back, the barrel running on from the fist.
+    children.append({"name": "Grip", "position": [0, round(-ext[1] / 4, 4), round(-ext[2] / 4, 4)]})
     return {
         "name": name.replace(" ", ""), "tag": "item", "layer": "Item",
         "components": [
             {"type": "BoxCollider", "size": ext},
             {"type": "RigidBody", "mass": mass, "angularDrag": 0.5},
-            {"type": "DraggerItem", "itemType": "Firearm"},
+            {"type": "DraggerItem", "itemType": "Firearm", "posHandleEquip": {"ref": "Grip"}, "eulerHandle": [90, 0, 0]},
             gun],
         "children": children}
 

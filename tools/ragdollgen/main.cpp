@@ -493,16 +493,75 @@ void ForEachBone(Json& bone, const std::string& path, V3 parentPos,
       if (c.contains("position")) ForEachBone(c, here + "/", pos, fn);
 }
 
+// A life-size doll walks at a brisk pace and fights at arm's length (the reaches are between
+// the two dolls' walking roots).
+constexpr float kWalkSpeed = 2.0f;
+constexpr float kFistReach = 0.6f;
+constexpr float kBladeReach = 1.2f;
+
+// The bone object at `path` (from the pelvis's parent) below `pelvis`.
+Json* FindBone(Json& pelvis, const std::string& prefix, const std::string& path) {
+  Json* at = &pelvis;
+  std::string rest = path.substr(prefix.size());
+  const std::string first = rest.substr(0, rest.find('/'));
+  if (first != (*at)["name"]) return nullptr;
+  rest = rest.size() > first.size() ? rest.substr(first.size() + 1) : "";
+  while (!rest.empty()) {
+    const std::string name = rest.substr(0, rest.find('/'));
+    rest = rest.size() > name.size() ? rest.substr(name.size() + 1) : "";
+    Json* next = nullptr;
+    for (Json& c : (*at)["children"])
+      if (c["name"] == name) next = &c;
+    if (!next) return nullptr;
+    at = next;
+  }
+  return at;
+}
+
+// Hands and feet strike; the right hand holds; a grab zone about the hips, reaching the floor
+// in front, picks up what the doll walks onto. Triggers ignore the finger's rays, so they
+// never stand in the way of grabbing a bone. They go after the attachment among a bone's
+// children, which the neighbour search reads first.
+void AddActing(Json& pelvis, const std::string& prefix, const std::string& handR, const std::string& pelvisPath,
+               const std::vector<std::string>& strikers) {
+  for (const std::string& path : strikers) {
+    Json* bone = FindBone(pelvis, prefix, path);
+    if (!bone) continue;
+    const bool foot = (*bone)["name"].get<std::string>().rfind("Foot", 0) == 0;
+    const V3 center = foot ? V3{0, -0.03f, 0.1f} : V3{0, -0.03f, 0};
+    (*bone)["children"].push_back(
+        {{"name", "AttackTrigger"}, {"layer", "Ignore_raycast"}, {"tag", "ragdoll"},
+         {"components", Json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", foot ? 0.09 : 0.08},
+                                      {"center", Arr(center)}},
+                                     {{"type", "RagdollAttackTrigger"}, {"knockDown", foot}}})}});
+  }
+  if (Json* hand = FindBone(pelvis, prefix, handR))
+    (*hand)["children"].push_back({{"name", "EquipAttach"}, {"position", Arr({0, -0.05f, 0.02f})}});
+  if (Json* hips = FindBone(pelvis, prefix, pelvisPath))
+    (*hips)["children"].push_back(
+        {{"name", "GrabZone"}, {"layer", "Ignore_raycast"}, {"tag", "ragdoll"},
+         {"components", Json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.6},
+                                      {"center", Arr({0, -0.5f, 0.2f})}},
+                                     {{"type", "RagdollEquipment"},
+                                      {"colliderTrigger", {{"ref", pelvisPath + "/GrabZone"}}},
+                                      {"transEquipAttach", {{"ref", handR + "/EquipAttach"}}}}})}});
+}
+
 Json GameDoll(const DollParts::Look& look) {
   const SkeletonStyle& st = GameStyle();
   Json pelvis = Skeleton(st);
   Json attaches = Json::array();
   std::string footL, footR;
+  std::string handPath[2], pelvisPath;
+  std::vector<std::string> strikers;
   ForEachBone(pelvis, st.prefix, {0, 0, 0}, [&](Json& bone, const std::string& path, V3) {
     const std::string name = bone["name"];
     bone["tag"] = "ragdoll";
     if (name == "Foot_L") footL = path;
     if (name == "Foot_R") footR = path;
+    if (name == "Hand_R" || name == "Hand_L") handPath[name == "Hand_R"] = path;
+    if (name == "Pelvis") pelvisPath = path;
+    if (name.rfind("Hand", 0) == 0 || name.rfind("Foot", 0) == 0) strikers.push_back(path);
     const PartRule* rule = nullptr;
     for (const PartRule& r : kPartRules)
       if (name == r.bone) rule = &r;
@@ -541,6 +600,7 @@ Json GameDoll(const DollParts::Look& look) {
     bone["children"] = children;
     attaches.push_back({{"ref", attach}});
   });
+  AddActing(pelvis, st.prefix, handPath[1], pelvisPath, strikers);
   Json drag = {{"type", "ActionDragDoll"},
                {"ragdoll", {{"ref", "Body"}}},
                {"rtBalancePoint", {{"ref", "Body/Pelvis"}}},
@@ -560,12 +620,19 @@ Json GameDoll(const DollParts::Look& look) {
   Json walkRoot = WalkingRoot();
   walkRoot["tag"] = "ragdoll";
   walkRoot["layer"] = 8;
+  // The doll walks and thinks from its walking root: it is where the doll stands.
+  walkRoot["components"].push_back({{"type", "RagdollMove"}, {"rig", {{"ref", "Body/Root"}}}, {"moveSpeed", kWalkSpeed}});
+  walkRoot["components"].push_back({{"type", "RagdollAI"},
+                                    {"radiusNoneWeapon", kFistReach},
+                                    {"radiusStabbing", kBladeReach},
+                                    {"radiusFirearm", 48}});
   Json body = {{"name", "Body"}, {"tag", "ragdoll"}, {"layer", 8},
                {"components", Json::array({{{"type", "Animator"}, {"controller", "HumanoidController"}},
                                            {{"type", "RagdollAnimator"},
                                             {"includeFeet", false},
                                             {"eventTarget", {{"ref", "Body"}}}},
-                                           drag, damage})},
+                                           drag, damage,
+                                           {{"type", "RagdollAnimTrigger"}}})},
                {"children", Json::array({walkRoot, pelvis})}};
   const bool gray = std::string(look.name) == "green";
   Json doll;
@@ -678,7 +745,8 @@ int main(int argc, char** argv) {
   ok &= Write(a / "Falling.json", Clip("Falling", 1.2f, true, 0.1f, Falling));
   ok &= Write(a / "Fall.json", Clip("Fall", 0.8f, false, 0.1f, Keys({{0.0f, Idle(0)}, {0.8f, FallPose()}})));
   ok &= Write(a / "Shoot.json", Clip("Shoot", 1.0f, true, 0.05f, Shoot));
-  ok &= Write(a / "Impact.json", Clip("Impact", 1.0f, true, 0.05f, Swing()));
+  // The hand that swings a blade strikes as it comes down; the blade itself cuts on contact.
+  ok &= Write(a / "Impact.json", Clip("Impact", 1.0f, true, 0.05f, Swing(), {{0.45f, "SetAttackHand"}}));
   ok &= Write(a / "Hand_Atk.json",
               Clip("Hand_Atk", 1.6f, true, 0.05f, HandAttack(), {{0.35f, "SetAttackHand"}, {1.1f, "SetAttackFoot"}}));
   ok &= Write(a / "GetUp_Back.json", Clip("GetUp_Back", 2.0f, false, 0.1f, GetUpBack()));

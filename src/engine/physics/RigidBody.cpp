@@ -28,6 +28,12 @@ RigidBody::~RigidBody() {
 
 void RigidBody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
 
+void RigidBody::IgnoreCollision(RigidBody& other, bool ignore) {
+  if (&other == this) return;
+  body_->setIgnoreCollisionCheck(other.body_.get(), ignore);
+  other.body_->setIgnoreCollisionCheck(body_.get(), ignore);
+}
+
 void RigidBody::OnDisable() {
   if (auto* w = PhysicsWorld::Instance()) w->RemoveBody(*this);
 }

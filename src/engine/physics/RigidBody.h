@@ -96,6 +96,10 @@ class RigidBody : public Component {
   // relative to the body (its own changes, scale and meshes are noticed by themselves).
   void RebuildShape();
 
+  // Contacts between this body and `other` are skipped (a held tool and the hand's own arm),
+  // or allowed again.
+  void IgnoreCollision(RigidBody& other, bool ignore);
+
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
