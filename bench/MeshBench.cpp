@@ -213,7 +213,7 @@ void QuadJobOnly(benchmark::State& state, Pattern pattern, int n, int workers) {
   const int saved = Engine::JobSystem::Get().WorkerCount();
   Engine::JobSystem::Get().SetWorkerCount(workers);
   Job job;
-  FixedQuadBuffer::Prepare(job, grid, 12 * n * n * n);
+  FixedQuadBuffer::Prepare(job, grid);
   constexpr bool perPlane = std::is_same_v<Job, VoxelRenderJobParallel>;
   const int items = perPlane ? GreedyMesher::PlaneCount(grid.Size) : 3;
   for (auto _ : state) {
@@ -232,7 +232,7 @@ void QuadJobOnly(benchmark::State& state, Pattern pattern, int n, int workers) {
 void AssemblyOnly(benchmark::State& state, Pattern pattern, int n, bool cold) {
   const VoxelData& grid = CachedGrid(pattern, n);
   VoxelRenderJobParallel job;
-  FixedQuadBuffer::Prepare(job, grid, 12 * n * n * n);
+  FixedQuadBuffer::Prepare(job, grid);
   for (int k = 0; k < GreedyMesher::PlaneCount(grid.Size); ++k) job.Execute(k);
   for (auto _ : state) {
     if (cold) {

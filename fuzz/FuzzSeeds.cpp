@@ -1,11 +1,20 @@
-// Writes the fuzzer's seed corpus with our writer: vox_fuzz_seeds DIR (DIR is emptied first).
+// Writes the fuzzers' seed corpora: vox_fuzz_seeds VOXDIR FRAGDIR (both emptied first).
+// VOXDIR gets model files from our writer, FRAGDIR the fragment files of their cuts, each
+// behind the byte that picks a cell count in the fragment file fuzzer.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 
+#include "destruction/FragmentCutter.h"
+#include "destruction/FragmentFile.h"
+#include "engine/core/Random.h"
 #include "vox/VoxBytes.h"
+#include "vox/VoxReader.h"
 #include "vox/VoxWriter.h"
+#include "voxel/VoxToVoxelData.h"
 
 using VoxReader::VoxBytes;
 using VoxReader::VoxWriter;
@@ -28,14 +37,44 @@ std::vector<VoxWriter::Cell> Box(glm::ivec3 s, int step) {
 
 }  // namespace
 
+// Fragment files of the models written so far, cut as a model without one is at load time.
+void SaveFragmentSeeds(const std::filesystem::path& voxDir, const std::filesystem::path& dir) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(voxDir)) {
+    const auto file = VoxReader::Read(entry.path().string(), false);
+    for (const auto& model : file->Models()) {
+      using VoxelDestruction::VoxToVoxelData;
+      try {
+        if (VoxelDestruction::VoxelData::CellCount(VoxToVoxelData::GridSize(*model)) > 4096) continue;
+      } catch (const std::out_of_range&) {
+        continue;  // the sizes that are there to be refused
+      }
+      const auto grid = VoxToVoxelData::GenerateVoxelData(*model);
+      Engine::Random::InitState(1);
+      std::vector<std::vector<int>> fragments;
+      VoxelDestruction::FragmentCutter::Cut(grid, 1, 2, fragments);
+      const std::string text = VoxelDestruction::FragmentFile::Format(fragments);
+      std::vector<uint8_t> bytes = {uint8_t(3)};  // 64 cells
+      bytes.insert(bytes.end(), text.begin(), text.end());
+      Save(dir, "cut" + std::to_string(n++) + ".txt", bytes);
+    }
+  }
+  const std::string odd = "0,1, 2;; ;x,-1,99999999999;\r\n7";
+  std::vector<uint8_t> bytes = {uint8_t(2)};  // 8 cells
+  bytes.insert(bytes.end(), odd.begin(), odd.end());
+  Save(dir, "odd.txt", bytes);
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: vox_fuzz_seeds DIR\n";
+  if (argc != 3) {
+    std::cerr << "usage: vox_fuzz_seeds VOXDIR FRAGDIR\n";
     return 2;
   }
-  const std::filesystem::path dir = argv[1];
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = argv[1], fragDir = argv[2];
+  for (const auto& d : {dir, fragDir}) {
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+  }
 
   {  // one model at the root
     VoxWriter w;
@@ -84,5 +123,22 @@ int main(int argc, char** argv) {
     packed.insert(packed.end(), children.begin(), children.end());
     Save(dir, "extras.vox", VoxBytes::File(150, packed));
   }
+  {  // sizes whose cell counts wrap to 0 in 64 bits, near the grid limit, and a thin slab
+    for (const auto& [name, x, y, z] : {std::tuple<const char*, int, int, int>{"wraps75.vox", 1 << 25, 1 << 25, 1 << 25},
+                                        {"wraps64.vox", 1 << 25, 1 << 25, 1 << 14},
+                                        {"limit.vox", 1 << 13, 1 << 12, 1},
+                                        {"slab.vox", 40, 40, 1}}) {
+      VoxBytes::Bytes size, xyzi, rgba;
+      for (int v : {x, y, z}) VoxBytes::Int(size, v);
+      VoxBytes::Int(xyzi, 2);
+      xyzi.insert(xyzi.end(), {0, 0, 0, 1, 3, 2, 0, 7});
+      for (int i = 0; i < 256; ++i) rgba.insert(rgba.end(), {uint8_t(i), uint8_t(255 - i), 9, 255});
+      VoxBytes::Bytes children = VoxBytes::Chunk("SIZE", size);
+      VoxBytes::Append(children, VoxBytes::Chunk("XYZI", xyzi));
+      VoxBytes::Append(children, VoxBytes::Chunk("RGBA", rgba));
+      Save(dir, name, VoxBytes::File(150, children));
+    }
+  }
+  SaveFragmentSeeds(dir, fragDir);
   return 0;
 }

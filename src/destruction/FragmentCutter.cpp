@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "destruction/VoxelGridQuery.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
 namespace VoxelDestruction {
@@ -101,6 +102,12 @@ class Remaining {
 
 bool FragmentCutter::Cut(const VoxelData& grid, float rMin, float rMax, std::vector<std::vector<int>>& out) {
   out.clear();
+  // Cells are addressed from the size below; a grid that is not what its size says has none.
+  if (!grid.Consistent()) {
+    Engine::Log::Errorf("Voxel grid of size {}x{}x{} has {} cells; no fragments cut.", grid.Size.x, grid.Size.y,
+                        grid.Size.z, grid.Blocks.size());
+    return true;
+  }
   Remaining left(grid);
   const Engine::Vector3Int s = left.size();
   const int cells = static_cast<int>(grid.Blocks.size());

@@ -45,7 +45,16 @@ VoxelData VoxelBody::MakeGrid(std::vector<VoxReader::Voxel>& data, Engine::Vecto
     top = glm::max(top, v.Position);
   }
   length = Engine::Vector3Int(static_cast<int>(top.x) + 1, static_cast<int>(top.y) + 1, static_cast<int>(top.z) + 1);
-  VoxelData grid(length, std::vector<Voxel>(static_cast<size_t>(length.x) * length.y * length.z));
+  // The cells come from a fragment file or a cut of a checked grid, so they span no more than
+  // it does; checked all the same before the grid is allocated.
+  const int64_t cells = VoxelData::CellCount(length);
+  if (cells < 0) {
+    Engine::Log::Error(fmt::format("Fragment of size {}x{}x{} is over the {} cell limit.", length.x, length.y,
+                                   length.z, VoxelData::MaxCells));
+    length = Engine::Vector3Int(0);
+    return VoxelData(length, {});
+  }
+  VoxelData grid(length, std::vector<Voxel>(static_cast<size_t>(cells)));
   for (size_t k = 0; k < data.size(); ++k) {
     const Engine::Vector3& p = data[k].Position;
     const Engine::Vector3Int c(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),

@@ -126,14 +126,13 @@ Engine::RoutineHandle VoxelObject::CreateVoxelMesh(Engine::MeshFilter* filter, b
 
 Engine::Routine VoxelObject::CreateVoxelMeshRoutine(Engine::Ref<Engine::MeshFilter> filter, bool forceSafe) {
   // Counts running rebuilds; the frame of a stopped routine is destroyed, which ends it too.
-  // A world being torn down may destroy the frame after the object, hence the checked ref.
+  // The world destroys a routine's frame before it frees the routine's owner, so the counter
+  // is still there when this ends.
   struct Running {
-    Engine::Ref<VoxelObject> self;
-    explicit Running(VoxelObject* v) : self(v) { ++v->recalculating_; }
-    ~Running() {
-      if (VoxelObject* v = self.Get()) --v->recalculating_;
-    }
-  } running(this);
+    int& n;
+    explicit Running(int& c) : n(c) { ++n; }
+    ~Running() { --n; }
+  } running(recalculating_);
   ++rebuildCount_;
 
   // The builder is started on a worker: culling a 32^3 grid takes about as long as the rest of

@@ -32,9 +32,6 @@ Engine::GameObject* CreateModelChild(VoxelObject& owner, int index, Engine::Mate
   return child;
 }
 
-// Nearest integer, halves to even.
-int RoundEven(float v) { return static_cast<int>(std::nearbyint(v)); }
-
 }  // namespace
 
 void VoxelObject::Start() {
@@ -114,12 +111,13 @@ void VoxelObject::DrawVoxelFile(const VoxReader::IVoxFile& file) {
 
 void VoxelObject::BuildModel(const VoxReader::IModel& model, int modelIndex) {
   activateOnRecalculation.clear();
-  const glm::vec3 s = model.Size();
-  length = Engine::Vector3Int(RoundEven(s.x), RoundEven(s.y), RoundEven(s.z));
-  const int n = length.x * length.y * length.z;
+  // The grid checks the file's size before anything is sized from it.
+  VoxelData cells = VoxToVoxelData::GenerateVoxelData(model);
+  length = cells.Size;
+  const int n = static_cast<int>(VoxelData::CellCount(length));
   arrayLength = glm::ivec4(12 * n, 6 * n, 12 * n, 12 * n);
   if (debug) Engine::Log::Info(fmt::format("Read Model Dimensions: {0}/{1}/{2}", length.x, length.y, length.z));
-  grid.Assign(VoxToVoxelData::GenerateVoxelData(model));
+  grid.Assign(std::move(cells));
   if (isResetable) dataCopy = VoxelData(length, data.Blocks);
   if (destroyDestructionPercentage) initialVoxelCount = GetVoxelCount();
   if (destructible && !destructionSS->collisionClip.empty() && !SoundManager::instance) {

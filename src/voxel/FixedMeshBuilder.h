@@ -26,11 +26,13 @@ class FixedMeshBuilder final : public IMeshBuilder {
   // Culls the grid, prepares the quad list (see FixedQuadBuffer) and schedules the job.
   void StartMeshDrawing(const VoxelData& chunk, glm::ivec4 meshIndexes, Engine::Allocator allocator,
                         bool parallel) override {
-    (void)allocator;  // every kind comes from the heap
+    (void)allocator;    // every kind comes from the heap
+    (void)meshIndexes;  // the quad buffer is sized from the grid (FixedQuadBuffer::Prepare)
     Dispose();
     finished_ = false;
-    FixedQuadBuffer::Prepare(greedyJob, chunk, meshIndexes.x);
-    const int items = Items::Count(chunk.Size);
+    FixedQuadBuffer::Prepare(greedyJob, chunk);
+    // The culled size: a grid that is not what its size says has none, and so no items.
+    const int items = Items::Count(greedyJob.chunkSize);
     auto item = [job = &greedyJob](int k) { job->Execute(k); };
     handle = parallel ? Engine::JobSystem::Get().ScheduleParallelFor(Items::kJobName, items, Items::kBatch, item)
                       : Engine::JobSystem::Get().ScheduleFor(Items::kJobName, items, item);

@@ -14,17 +14,18 @@ class FixedQuadBuffer {
  public:
   // The caller asks for ceil(meshIndexes.x / 4) quads (three per cell with the usual
   // 12·X·Y·Z). Some grids need more (a lone cell has six faces; thin slabs with scattered
-  // cells more than three per cell), so the cap is never below the number of face positions,
-  // which bounds the quads of any grid. The cap reserves nothing: the list takes memory as
-  // quads arrive, about what they need.
+  // cells more than three per cell), and no grid yields more than its face positions, so the
+  // cap is exactly that many whatever was asked. It is taken from the culled cells, which the
+  // cull has checked against the grid: a grid that is not what its size says meshes as empty
+  // and may store no quad. The cap reserves nothing: the list takes memory as quads arrive,
+  // about what they need.
   template <typename Job>
-  static void Prepare(Job& job, const VoxelData& chunk, int requestedX) {
-    const int64_t asked = static_cast<int64_t>(std::ceil(static_cast<double>(std::max(0, requestedX)) * 0.25));
-    job.quads.Release();
-    job.quads.SetLimit(std::max(asked, GreedyMesher::FacePositions(chunk.Size)));
+  static void Prepare(Job& job, const VoxelData& chunk) {
     GreedyMesher::Cull(chunk, job.cells);
+    job.chunkSize = job.cells.size();
+    job.quads.Release();
+    job.quads.SetLimit(GreedyMesher::FacePositions(job.chunkSize));
     job.quads.palette = job.cells.palette;
-    job.chunkSize = chunk.Size;
   }
 
   // Quads stored.

@@ -380,7 +380,9 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
     for (uint32_t key = 0; key < slots; ++key) s.slotKeys[key] = key;
   }
   bool full = false;
-  auto slotOf = [&](uint32_t key) [[gnu::always_inline]] {
+  // The GNU spelling: after a lambda's parameters clang reads [[gnu::always_inline]] as naming
+  // the lambda's type and refuses it; this reaches the call operator with both compilers.
+  auto slotOf = [&](uint32_t key) __attribute__((always_inline)) {
     if (direct) return key;
     GreedyMesher::Scratch::KeySlot& k = keys[key];
     if (k.plane != gen) [[unlikely]] {
@@ -400,7 +402,7 @@ bool MeshPlaneBits(const CellBuffer& cells, int d, int layer, GreedyMesher::Scra
     }
     return k.slot;
   };
-  auto mark = [&](uint32_t slot, int r, int k, uint64_t bits) [[gnu::always_inline]] {
+  auto mark = [&](uint32_t slot, int r, int k, uint64_t bits) __attribute__((always_inline)) {
     masks[slot * rowWords + static_cast<size_t>(r) * static_cast<size_t>(wu) + static_cast<size_t>(k)] |= bits;
     rowBits[slot * rowBitWords + static_cast<size_t>(r >> 6)] |= uint64_t(1) << (r & 63);
   };
@@ -751,12 +753,11 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
   cells.Release();
   auto colours = std::make_shared<std::vector<Color>>();
   cells.palette = colours;
-  const size_t expected = static_cast<size_t>(std::max(0, s.x)) * static_cast<size_t>(std::max(0, s.y)) *
-                          static_cast<size_t>(std::max(0, s.z));
-  // A grid whose size does not match its cells (a caller's mistake) meshes as empty, and so
-  // does one too long for a quad's 16-bit fields.
+  // A grid whose size does not match its cells, or is over the cell limit (a caller's
+  // mistake), meshes as empty: the buffers below are sized from the size. So does one too
+  // long for a quad's 16-bit fields.
   const bool tooLong = s.x > PackedQuad::MaxSide || s.y > PackedQuad::MaxSide || s.z > PackedQuad::MaxSide;
-  if (chunk.Blocks.size() != expected || tooLong) {
+  if (!chunk.Consistent() || tooLong) {
     if (tooLong) {
       Engine::Log::Errorf("Voxel grid of size {}x{}x{} is longer than {} cells along an axis; meshing it as empty.",
                           s.x, s.y, s.z, PackedQuad::MaxSide);
@@ -772,6 +773,7 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
   ActiveBits& bits = cells.alongX;
   bits.Reset(s);
   const Voxel* blocks = chunk.Blocks.data();
+  const size_t expected = chunk.Blocks.size();  // X·Y·Z, checked above
   const int W = bits.wordsPerRow;
   PaletteBuilder palette(*colours);
   cells.idBytes = 1;
@@ -854,7 +856,9 @@ void GreedyMesher::Cull(const VoxelData& chunk, CellBuffer& cells) {
 }
 
 int64_t GreedyMesher::FacePositions(Engine::Vector3Int size) {
-  const int64_t x = std::max(0, size.x), y = std::max(0, size.y), z = std::max(0, size.z);
+  // Sized from a checked grid only; anything else has no faces.
+  if (VoxelData::CellCount(size) < 0) return 0;
+  const int64_t x = size.x, y = size.y, z = size.z;
   return 3 * x * y * z + x * y + y * z + z * x;
 }
 

@@ -7,22 +7,27 @@
 
 namespace VoxelDestruction {
 
-VoxelData VoxToVoxelData::GenerateVoxelData(const VoxReader::IModel& model) {
+Engine::Vector3Int VoxToVoxelData::GridSize(const VoxReader::IModel& model) {
   const glm::vec3 s = model.Size();
-  int64_t dims[3];
+  Engine::Vector3Int size;
   for (int a = 0; a < 3; ++a) {
     const double f = std::floor(static_cast<double>(s[a]));
+    // Within the cell limit per axis first, so the conversion to int is exact.
     if (!(f >= 0 && f <= static_cast<double>(MaxCells))) {
       throw std::out_of_range(fmt::format("Model size ({}, {}, {}) is not a grid size.", s.x, s.y, s.z));
     }
-    dims[a] = static_cast<int64_t>(f);
+    size[a] = static_cast<int>(f);
   }
-  const int64_t cells = dims[0] * dims[1] * dims[2];
-  if (cells > MaxCells) {
+  if (VoxelData::CellCount(size, MaxCells) < 0) {
     throw std::out_of_range(
-        fmt::format("Model size {}x{}x{} is over the {} cell limit.", dims[0], dims[1], dims[2], MaxCells));
+        fmt::format("Model size {}x{}x{} is over the {} cell limit.", size.x, size.y, size.z, MaxCells));
   }
-  const Engine::Vector3Int size(static_cast<int>(dims[0]), static_cast<int>(dims[1]), static_cast<int>(dims[2]));
+  return size;
+}
+
+VoxelData VoxToVoxelData::GenerateVoxelData(const VoxReader::IModel& model) {
+  const Engine::Vector3Int size = GridSize(model);
+  const int64_t cells = VoxelData::CellCount(size);
   std::vector<Voxel> blocks(static_cast<size_t>(cells));
   for (const VoxReader::Voxel& v : model.Voxels()) {
     const double x = std::trunc(v.Position.x), y = std::trunc(v.Position.y), z = std::trunc(v.Position.z);

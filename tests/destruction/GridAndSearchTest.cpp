@@ -139,6 +139,17 @@ TEST(FragmentFileFormat, EntriesSlotsAndPaths) {
   EXPECT_TRUE(log.Contains("Fragment file w_0.txt: entry 1: '9' is not a cell index of the model"));
 }
 
+TEST(FragmentCut, AGridThatIsNotWhatItsSizeSaysGivesNoFragments) {
+  // 2^64 cells wrap to 0, as many as the grid holds; the cut must not walk them.
+  for (const VoxelData& g : {VoxelData({1 << 25, 1 << 25, 1 << 14}, {}), VoxelData({4, 4, 4}, Full({2, 2, 2}).Blocks)}) {
+    Engine::LogCapture log;
+    std::vector<std::vector<int>> out = {{1}};
+    EXPECT_TRUE(FragmentCutter::Cut(g, 1, 2, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(log.CountLevel(Engine::LogLevel::Error), 1);
+  }
+}
+
 TEST(FragmentBodies, ListIsRebasedAndTheGridIsAtLeastTwoCellsWide) {
   std::vector<VoxReader::Voxel> list(3);
   list[0].Position = {3, 5, 1};

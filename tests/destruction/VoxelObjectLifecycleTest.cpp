@@ -1,9 +1,12 @@
 // The voxel object's life: building from a file, the first mesh, pivot, reset, counters.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "destruction/VoxelFixture.h"
 #include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
+#include "vox/VoxFiles.h"
 
 namespace VoxelTests {
 namespace {
@@ -49,6 +52,21 @@ TEST_F(VoxelObjectLife, MissingFilesAndModelsBuildNothing) {
   EXPECT_TRUE(log.Contains("File with path models/none.vox not found! \n Checked path: models/none.vox"));
   EXPECT_EQ(v->GetVoxelCount(), 0);
   EXPECT_FALSE(v->Exists());
+}
+
+TEST_F(VoxelObjectLife, AModelTooLargeForAGridIsRefusedAndTheGameGoesOn) {
+  // 2^25 cells a side: the cell count wraps to 0 in 64 bits.
+  const int big = 1 << 25;
+  const auto bytes = VoxFiles::File({VoxFiles::Size(big, big, big), VoxFiles::Xyzi({{0, 0, 0, 1}}), VoxFiles::Rgba()});
+  std::filesystem::create_directories(assets.root() / "models");
+  std::ofstream(assets.root() / "models/huge.vox", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  LogCapture log;
+  VoxelObject* v = Spawn("models/huge.vox");
+  EXPECT_TRUE(log.Contains("Voxel object 'Model': Model size 33554432x33554432x33554432 is over the 33554432 cell limit."));
+  EXPECT_EQ(v->GetVoxelCount(), 0);
+  EXPECT_FALSE(v->recalculating());
+  Frames(2);
 }
 
 // The asset loader tells a missing file from a bad one, and only hands on a file that reads.

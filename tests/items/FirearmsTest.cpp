@@ -452,6 +452,7 @@ TEST_F(FirearmsTest, ABulletSetsOffAnExplosiveThatSpreadsNearOnly) {
     auto* explosive = bomb->AddComponent<ExplosiveAction>();
     explosive->method = Orvik::Action::ExplosiveMethod::remote;
     explosive->explosiveSpread = spread;
+    explosive->auto_destroy_bomb = false;  // left standing after it goes off, to be read below
     Frames(2);
     gun->time_reload_bullet = 0;
     gun->current_time = gun->time_delay;

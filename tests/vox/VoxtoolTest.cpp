@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vox/VoxFiles.h"
+
 // Runs the built voxtool the way a person would and reads its JSON.
 namespace {
 
@@ -90,4 +92,33 @@ TEST(Voxtool, EveryBuilderReportsTheSameCounts) {
       EXPECT_EQ(m["quads"], first["quads"]);
     }
   }
+}
+
+TEST(Voxtool, ModelsTooLargeForAGridAreRefusedWithTheirSize) {
+  if (!std::filesystem::exists(Voxtool())) GTEST_SKIP() << "voxtool not built";
+  // Cell counts of 2^75 and 2^64 wrap to 0 in 64 bits; one voxel in the corner.
+  struct Case { int x, y, z; const char* message; };
+  const Case cases[] = {
+      {1 << 25, 1 << 25, 1 << 25, "Model size 33554432x33554432x33554432 is over the 33554432 cell limit.\n"},
+      {1 << 25, 1 << 25, 1 << 14, "Model size 33554432x33554432x16384 is over the 33554432 cell limit.\n"},
+      {-4, 2, 2, "Model size (-4, 2, 2) is not a grid size.\n"},
+  };
+  const auto path = TestSupport::TempPath("orvik_voxtool_huge.vox");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto bytes = VoxFiles::File({VoxFiles::Size(c.x, c.y, c.z), VoxFiles::Xyzi({{0, 0, 0, 1}}), VoxFiles::Rgba()});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(RunVoxtool("info " + path.string()).status, 0) << "the reader itself has nothing against it";
+    const std::string f = path.string();
+    for (const std::string& command : {"mesh " + f, "mesh " + f + " --builder normal --parallel",
+                                       "mesh " + f + " --builder fast",
+                                       "fragments " + f + " --out " + path.parent_path().string()}) {
+      SCOPED_TRACE(command);
+      const Result r = RunVoxtool(command);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, c.message);
+    }
+  }
+  std::filesystem::remove(path);
 }

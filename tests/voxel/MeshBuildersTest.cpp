@@ -387,6 +387,35 @@ TEST_F(MeshBuilders, IndexFormatFollowsTheRequestAndTheVertexCount) {
       "Voxel mesh has 165888 vertices, more than 16-bit indices reach; using 32-bit indices."));
 }
 
+TEST_F(MeshBuilders, AGridThatIsNotWhatItsSizeSaysMeshesAsEmpty) {
+  // Sizes whose cell count wraps to 0 in 64 bits (2^64, 2^75) must not size any buffer.
+  const std::vector<VoxelData> grids = {
+      VoxelData({1 << 25, 1 << 25, 1 << 14}, {}),
+      VoxelData({1 << 25, 1 << 25, 1 << 25}, {}),
+      VoxelData({-3, 2, 2}, {}),
+      VoxelData({4, 4, 4}, std::vector<Voxel>(8, Voxel(Engine::Color(255), true))),
+  };
+  for (const VoxelData& g : grids) {
+    SCOPED_TRACE(testing::Message() << g.Size.x << "x" << g.Size.y << "x" << g.Size.z);
+    Engine::LogCapture log;
+    std::vector<Engine::MeshPtr> meshes;
+    meshes.push_back(Safe(g).mesh);
+    for (bool parallel : {false, true}) {
+      MeshBuilder normal;
+      normal.StartMeshDrawing(g, glm::ivec4(0), Engine::Allocator::Persistent, parallel);
+      meshes.push_back(normal.GetVoxelObject(true));
+      MeshBuilderParallel fast;
+      fast.StartMeshDrawing(g, glm::ivec4(0), Engine::Allocator::Persistent, parallel);
+      meshes.push_back(fast.GetVoxelObject(true));
+    }
+    for (const auto& m : meshes) {
+      ASSERT_NE(m, nullptr);
+      EXPECT_TRUE(m->vertices.empty());
+    }
+    EXPECT_EQ(log.CountLevel(Engine::LogLevel::Error), 5);
+  }
+}
+
 TEST_F(MeshBuilders, SafeBuilderLogsAFailedMeshAndReturnsNone) {
   MeshBuilderSafe b;
   b.StartMeshDrawing(Grids()[1].grid, Engine::Allocator::TempJob);
@@ -422,7 +451,7 @@ TEST_F(MeshBuilders, AFullQuadBufferFallsBackToMeshingWithoutIt) {
   // The builders size their buffer so this cannot happen; the fallback still has to be right.
   const VoxelData grid = Grids()[8].grid;  // thin slab checkerboard
   VoxelRenderJob job;
-  FixedQuadBuffer::Prepare(job, grid, 0);
+  FixedQuadBuffer::Prepare(job, grid);
   job.quads.SetLimit(5);
   for (int d = 0; d < 3; ++d) job.Execute(d);
   EXPECT_GT(job.quads.Claimed(), 5);

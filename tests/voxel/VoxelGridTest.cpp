@@ -62,13 +62,37 @@ TEST(VoxelGrid, GenerateSetsCellsAtTheirFlatIndex) {
 }
 
 TEST(VoxelGrid, GenerateRefusesVoxelsOutsideAndImpossibleSizes) {
+  const float big = float(1 << 25);
   const std::vector<std::pair<glm::vec3, VoxReader::Voxel>> bad = {
       {{3, 2, 1}, At(3, 0, 0)}, {{3, 2, 1}, At(0, 2, 0)}, {{3, 2, 1}, At(0, 0, 1)},
       {{3, 2, 1}, At(-1, 0, 0)}, {{-1, 2, 1}, At(0, 0, 0)}, {{4096, 4096, 4096}, At(0, 0, 0)},
+      // Products that wrap a 64-bit count to 0 (2^75, 2^64) and a float past every int.
+      {{big, big, big}, At(0, 0, 0)}, {{big, big, float(1 << 14)}, At(0, 0, 0)},
+      {{2147483647.0f, 2, 1}, At(0, 0, 0)}, {{2 * big, 1, 1}, At(0, 0, 0)},
   };
   for (const auto& [size, voxel] : bad) {
     EXPECT_THROW(VoxToVoxelData::GenerateVoxelData(MakeModel(size, {voxel})), std::out_of_range)
         << size.x << "x" << size.y << "x" << size.z;
+  }
+}
+
+TEST(VoxelGrid, CellCountIsCheckedAtEveryStep) {
+  struct Case { Engine::Vector3Int size; int64_t limit; int64_t cells; };
+  const int64_t max = VoxelData::MaxCells;
+  const Case cases[] = {
+      {{3, 2, 1}, max, 6},
+      {{0, 1 << 30, 1 << 30}, max, 0},
+      {{1 << 25, 1, 1}, max, max},
+      {{1 << 25, 2, 1}, max, -1},
+      {{1 << 25, 1 << 25, 1 << 25}, max, -1},  // 2^75: wraps to 0 unchecked
+      {{1 << 25, 1 << 25, 1 << 14}, max, -1},  // 2^64: wraps to 0 unchecked
+      {{1 << 30, 1 << 30, 1 << 30}, INT64_MAX, -1},
+      {{-1, 2, 3}, max, -1},
+      {{2, 2, 2}, 7, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y << "x" << c.size.z);
+    EXPECT_EQ(VoxelData::CellCount(c.size, c.limit), c.cells);
   }
 }
 

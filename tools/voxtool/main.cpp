@@ -89,7 +89,7 @@ struct MeshStats {
 MeshStats MeshWith(const std::string& builder, const VoxelDestruction::VoxelData& grid, bool parallel) {
   using namespace VoxelDestruction;
   MeshStats s;
-  const int cells = grid.Size.x * grid.Size.y * grid.Size.z;
+  const int cells = static_cast<int>(VoxelDestruction::VoxelData::CellCount(grid.Size));  // a checked grid
   const glm::ivec4 indexes(12 * cells, 0, 0, 0);
   Engine::MeshPtr mesh;
   if (builder == "safe") {

@@ -52,6 +52,11 @@ struct World::Impl {
   std::vector<Ref<Component>> batchPending;
   std::vector<std::unique_ptr<RoutineState>> routines;
   uint64_t nextRoutineId = 1;
+  int routinesOnStack = 0;  // resumes in progress, nested when a routine starts another
+  // What was destroyed from inside one of its own routines: the routine is still running on
+  // this object's memory, so the memory is freed only once no routine is on the stack.
+  std::vector<std::unique_ptr<GameObject>> deadObjects;
+  std::vector<std::unique_ptr<Component>> deadComponents;
   std::vector<InvokeEntry> invokes;
   std::vector<PendingDestroy> destroyQueue;
   std::vector<WorldSystem*> systems;
@@ -319,20 +324,45 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
   RoutineState* raw = st.get();
   impl_->routines.push_back(std::move(st));
   // Runs at once up to its first wait.
-  raw->running = true;
-  raw->leaf.resume();
-  raw->running = false;
-  if (raw->root.promise().error) {
+  const uint64_t id = raw->id;
+  Resume(*raw);
+  return {id};
+}
+
+void World::Resume(RoutineState& r) {
+  r.running = true;
+  ++impl_->routinesOnStack;
+  r.leaf.resume();
+  --impl_->routinesOnStack;
+  r.running = false;
+  if (auto& err = r.root.promise().error) {
     try {
-      std::rethrow_exception(raw->root.promise().error);
+      std::rethrow_exception(err);
     } catch (const std::exception& e) {
-      Log::Errorf("Routine of {} failed: {}", owner.TypeName(), e.what());
+      Log::Errorf("Routine of {} failed: {}", r.owner->TypeName(), e.what());
     } catch (...) {
-      Log::Errorf("Routine of {} failed", owner.TypeName());
+      Log::Errorf("Routine of {} failed", r.owner->TypeName());
     }
-    raw->done = true;
+    r.done = true;
   }
-  return {raw->id};
+  // The owner died while this routine ran: its frame goes now, while the owner's memory is
+  // still held, so the frame's locals end against a live object.
+  auto life = r.ownerLife.lock();
+  if (r.root && (!life || !life->alive)) {
+    r.stopped = true;
+    std::exchange(r.root, {}).destroy();
+  }
+  if (impl_->routinesOnStack == 0) FreeDeadObjects();
+}
+
+void World::FreeDeadObjects() {
+  // Their destructors may destroy more; take the lists first.
+  while (!impl_->deadObjects.empty() || !impl_->deadComponents.empty()) {
+    auto objects = std::move(impl_->deadObjects);
+    auto components = std::move(impl_->deadComponents);
+    impl_->deadObjects.clear();
+    impl_->deadComponents.clear();
+  }
 }
 
 void World::StopRoutine(Component& owner, RoutineHandle handle) {
@@ -343,6 +373,46 @@ void World::StopRoutine(Component& owner, RoutineHandle handle) {
 void World::StopAllRoutines(Component& owner) {
   for (auto& r : impl_->routines)
     if (r->owner == &owner) r->stopped = true;
+}
+
+void World::EndRoutines(Component& owner) {
+  // A routine's frame may hold locals whose destructors reach into the owner, so frames are
+  // destroyed before the owner is freed; a running one ends as soon as it gives control back.
+  std::vector<Routine::Handle> frames;
+  for (auto& r : impl_->routines) {
+    if (r->owner != &owner) continue;
+    r->stopped = true;
+    if (!r->running && r->root) frames.push_back(std::exchange(r->root, {}));
+  }
+  for (Routine::Handle h : frames) h.destroy();
+}
+
+bool World::RunsRoutineOf(const GameObject& root) const {
+  if (impl_->routinesOnStack == 0) return false;
+  std::unordered_set<const Component*> owners;
+  std::function<void(const GameObject&)> gather = [&](const GameObject& o) {
+    for (const auto& c : o.components_) owners.insert(c.get());
+    for (const auto& ch : o.children_) gather(*ch);
+  };
+  gather(root);
+  for (const auto& r : impl_->routines)
+    if (r->running && owners.count(r->owner)) return true;
+  return false;
+}
+
+void World::FreeObject(std::unique_ptr<GameObject> object) {
+  if (!object) return;
+  if (!RunsRoutineOf(*object)) {
+    object.reset();
+    return;
+  }
+  std::function<void(GameObject&)> kill = [&](GameObject& o) {
+    o.life_->alive = false;
+    for (auto& c : o.components_) c->life_->alive = false;
+    for (auto& ch : o.children_) kill(*ch);
+  };
+  kill(*object);
+  impl_->deadObjects.push_back(std::move(object));
 }
 
 void World::RunRoutines(bool endOfFrame, bool fixedStep) {
@@ -377,28 +447,19 @@ void World::RunRoutines(bool endOfFrame, bool fixedStep) {
         }
     }
     if (!ready) continue;
-    r->running = true;
-    r->leaf.resume();
-    r->running = false;
-    if (auto& err = r->root.promise().error) {
-      try {
-        std::rethrow_exception(err);
-      } catch (const std::exception& e) {
-        Log::Errorf("Routine of {} failed: {}", r->owner->TypeName(), e.what());
-      } catch (...) {
-        Log::Errorf("Routine of {} failed", r->owner->TypeName());
-      }
-      r->done = true;
-    }
+    Resume(*r);
   }
-  // Finished and stopped routines are freed here, never while one of them runs.
-  std::erase_if(list, [](const std::unique_ptr<RoutineState>& r) {
+  // Finished and stopped routines are freed here, never while one of them runs. A frame's
+  // destructors may start routines, so the list is settled before any frame goes.
+  std::vector<Routine::Handle> frames;
+  std::erase_if(list, [&](const std::unique_ptr<RoutineState>& r) {
     if ((r->done || r->stopped) && !r->running) {
-      if (r->root) r->root.destroy();
+      if (r->root) frames.push_back(r->root);
       return true;
     }
     return false;
   });
+  for (Routine::Handle h : frames) h.destroy();
 }
 
 // ---------------------------------------------------------------- delayed calls
@@ -517,7 +578,7 @@ void World::FreeTornDown(std::vector<std::pair<GameObject*, std::weak_ptr<LifeTo
   // Freed in the order they were destroyed.
   for (auto& [o, life] : objects) {
     if (gone(life)) continue;
-    if (auto it = owned.find(o); it != owned.end()) it->second.reset();
+    if (auto it = owned.find(o); it != owned.end()) FreeObject(std::move(it->second));
   }
 }
 
@@ -529,14 +590,22 @@ void World::DestroyComponentNow(Component* c) {
   c->pendingDestroy_ = true;
   DisableBehaviour(*c);
   if (c->awoken_) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
-  StopAllRoutines(*c);
+  EndRoutines(*c);
   CancelInvoke(*c, nullptr);
   std::erase(impl_->pendingStart, c);
   for (auto* s : impl_->systems) s->OnComponentDestroyed(*c);
   GameObject* owner = c->gameObject();
   auto& list = owner->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-  if (it != list.end()) list.erase(it);
+  if (it == list.end()) return;
+  std::unique_ptr<Component> owned = std::move(*it);
+  list.erase(it);
+  if (impl_->routinesOnStack > 0 && std::any_of(impl_->routines.begin(), impl_->routines.end(), [&](auto& r) {
+        return r->running && r->owner == c;
+      })) {
+    c->life_->alive = false;
+    impl_->deadComponents.push_back(std::move(owned));
+  }
 }
 
 void World::DestroyObjectNow(GameObject* object) {
@@ -544,7 +613,7 @@ void World::DestroyObjectNow(GameObject* object) {
   if (!object->tornDown_) TearDown(object);
   std::unique_ptr<GameObject> owned;
   DetachFromParent(object, owned);
-  owned.reset();
+  FreeObject(std::move(owned));
 }
 
 void World::TearDown(GameObject* object) {
@@ -566,7 +635,7 @@ void World::TearDown(GameObject* object) {
       Component* c = o->components_[i].get();
       c->pendingDestroy_ = true;
       if (c->awoken_) SafeCall(*c, "OnDestroy", [&] { c->OnDestroy(); });
-      StopAllRoutines(*c);
+      EndRoutines(*c);
       CancelInvoke(*c, nullptr);
       std::erase(impl_->pendingStart, c);
       for (auto* s : impl_->systems) s->OnComponentDestroyed(*c);
@@ -608,9 +677,15 @@ void World::Reset() {
   for (auto& s : scenes_)
     while (!s->roots_.empty()) DestroyObjectNow(s->roots_.back().get());
   while (!impl_->persistent->roots_.empty()) DestroyObjectNow(impl_->persistent->roots_.back().get());
-  for (auto& r : impl_->routines)
-    if (r->root) r->root.destroy();
-  impl_->routines.clear();
+  // Every owner is gone and took its routines' frames along; what is left is running (Reset
+  // called from a routine) and ends when it gives control back.
+  std::vector<Routine::Handle> frames;
+  std::erase_if(impl_->routines, [&](const std::unique_ptr<RoutineState>& r) {
+    if (r->running) return false;
+    if (r->root) frames.push_back(r->root);
+    return true;
+  });
+  for (Routine::Handle h : frames) h.destroy();
   impl_->invokes.clear();
   impl_->destroyQueue.clear();
   impl_->behaviours.clear();

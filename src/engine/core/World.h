@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+struct RoutineState;
+
 // A loaded scene: a name and its root objects.
 class Scene {
  public:
@@ -128,6 +130,15 @@ class World {
 
   void RunStarts();
   void RunRoutines(bool endOfFrame, bool fixedStep);
+  void Resume(RoutineState& routine);
+  // Stops the owner's routines and destroys their frames now, unless running.
+  void EndRoutines(Component& owner);
+  // True while a routine of a component of `root` or below it is on the stack.
+  bool RunsRoutineOf(const GameObject& root) const;
+  // Frees the object and what hangs from it, or, when one of their routines is running right
+  // now, keeps the memory until no routine is on the stack.
+  void FreeObject(std::unique_ptr<GameObject> object);
+  void FreeDeadObjects();
   void RunInvokes();
   void ProcessDestroyQueue();
   void DestroyObjectNow(GameObject* object);

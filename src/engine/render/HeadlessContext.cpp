@@ -3,6 +3,23 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVIK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVIK_LEAK_CHECKED 1
+#endif
+#endif
+
+#if ORVIK_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"
 
@@ -30,6 +47,27 @@ EGLDisplay OpenSurfacelessDisplay() {
   }
   return EGL_NO_DISPLAY;
 }
+
+#if ORVIK_LEAK_CHECKED
+// LeakSanitizer looks for leaks at exit, after eglTerminate has unloaded the driver; frames in
+// an unloaded library have no module name, so the sanitizer suppressions for the driver's own
+// allocations could not match them. Pinned, its libraries stay mapped until the process ends.
+void PinDriverLibraries() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        for (std::string_view part : {"_dri.so", "libgallium", "libLLVM", "mesa", "libglapi"})
+          if (name.find(part) != std::string_view::npos) {
+            static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            break;
+          }
+        return 0;
+      },
+      &names);
+  for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 }  // namespace
 
@@ -69,6 +107,9 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create() {
     eglTerminate(display);
     return nullptr;
   }
+#if ORVIK_LEAK_CHECKED
+  PinDriverLibraries();
+#endif
   std::unique_ptr<HeadlessContext> out(new HeadlessContext());
   out->display_ = display;
   out->context_ = context;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -149,6 +152,98 @@ TEST_F(RoutineTest, NamedDelayedCallsFireOnceOrRepeatAndCancelByName) {
   host->CancelInvoke("repeat");
   Frames(5);
   EXPECT_EQ(repeat, 4);
+}
+
+
+// A routine's locals end with it, and their destructors may write into the owner, as a running
+// counter does. The owner must still be there when that happens, whichever way it dies.
+struct Guarded : Component {
+  static inline std::set<const Guarded*> live;
+  static inline int endedWithOwner = 0, endedAfterOwner = 0;
+  int running = 0;
+  Guarded() { live.insert(this); }
+  ~Guarded() override { live.erase(this); }
+
+  struct Count {
+    Guarded* owner;
+    explicit Count(Guarded* o) : owner(o) { ++owner->running; }
+    ~Count() {
+      if (!live.count(owner)) {
+        ++endedAfterOwner;  // the write below would land in freed memory
+        return;
+      }
+      --owner->running;
+      ++endedWithOwner;
+    }
+  };
+  Routine Waits() {
+    Count c(this);
+    for (;;) co_await NextFrame();
+  }
+  Routine Outer() {
+    Count c(this);
+    co_await Waits();
+  }
+  // Destroys its own object, then carries on with its own fields and waits.
+  Routine DiesInside(std::function<void(Guarded*)> kill) {
+    Count c(this);
+    co_await NextFrame();
+    kill(this);
+    running += 10;
+    co_await NextFrame();
+    running += 100;  // never reached: the owner is gone
+  }
+};
+
+TEST_F(RoutineTest, RoutineFramesEndBeforeTheirOwnerIsFreed) {
+  struct Case {
+    const char* name;
+    std::function<void(Guarded*)> kill;
+  };
+  const std::vector<Case> cases = {
+      {"world reset", [](Guarded*) { World::Get().Reset(); }},
+      {"destroy immediate", [](Guarded* g) { World::Get().DestroyImmediate(g->gameObject()); }},
+      {"destroy the parent", [](Guarded* g) { World::Get().DestroyImmediate(g->gameObject()->parent()); }},
+      {"destroy at the end of the frame", [](Guarded* g) { World::Destroy(g->gameObject()); }},
+      {"destroy the component", [](Guarded* g) { World::Destroy(g); }},
+      {"scene unload", [](Guarded*) { World::Get().UnloadScene(*World::Get().FindScene("level")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World::Get().Reset();
+    Scene& level = World::Get().CreateScene("level");
+    World::Get().SetActiveScene(level);
+    GameObject* parent = GameObject::Create("parent");
+    auto* g = GameObject::Create("g", parent)->AddComponent<Guarded>();
+    Guarded::endedWithOwner = Guarded::endedAfterOwner = 0;
+    g->StartRoutine(g->Waits());
+    g->StartRoutine(g->Outer());  // a child routine's frame ends with its parent's
+    Frames(2);
+    EXPECT_EQ(g->running, 3);
+    c.kill(g);
+    Frames(1);
+    EXPECT_EQ(Guarded::endedWithOwner, 3);
+    EXPECT_EQ(Guarded::endedAfterOwner, 0);
+    EXPECT_TRUE(Guarded::live.empty());
+  }
+
+  // Killed from inside one of its own routines: the routine may still use the owner until it
+  // gives control back, and then ends before the owner is freed.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("from inside: ") + c.name);
+    World::Get().Reset();
+    Scene& level = World::Get().CreateScene("level");
+    World::Get().SetActiveScene(level);
+    GameObject* parent = GameObject::Create("parent");
+    auto* g = GameObject::Create("g", parent)->AddComponent<Guarded>();
+    Guarded::endedWithOwner = Guarded::endedAfterOwner = 0;
+    g->StartRoutine(g->Waits());
+    g->StartRoutine(g->DiesInside(c.kill));
+    Frames(3);
+    EXPECT_EQ(Guarded::endedWithOwner, 2);
+    EXPECT_EQ(Guarded::endedAfterOwner, 0);
+    EXPECT_TRUE(Guarded::live.empty());
+  }
 }
 
 }  // namespace
