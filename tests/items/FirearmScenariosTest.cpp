@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/ShippedScenario.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -15,35 +16,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Runs a shipped firearm scenario (only its screenshots are drawn); the folder goes with the test.
-struct ShippedRun {
-  std::filesystem::path out;
-  explicit ShippedRun(const std::string& name) {
-    Orvik::App::ScenarioRunner::Options o;
-    o.scenarioFile = std::string(ORVIK_ASSET_ROOT) + "/scenarios/" + name + ".json";
-    o.outDir = out = TestSupport::TempPath("orvik-" + name);
-    o.drawEveryFrame = false;
-    std::filesystem::remove_all(out);
-    status = Orvik::App::ScenarioRunner::Run(o);
-  }
-  ~ShippedRun() {
-    std::filesystem::remove_all(out);
-    Engine::World::Get().Reset();
-  }
-  Json Dump(const std::string& file) const { return Json::parse(std::ifstream(out / file)); }
-  int status = -1;
-};
+using TestSupport::ShippedRun;
 
-const Json* Find(const Json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-const Json* Component(const Json& object, const std::string& type) {
-  for (const auto& c : object["components"])
-    if (c["type"] == type) return &c;
-  return nullptr;
-}
+using TestSupport::Find;
+using TestSupport::Component;
 // Every component of `type` on objects whose path starts with `prefix`.
 void ForEach(const Json& dump, const std::string& prefix, const std::string& type,
              const std::function<void(const std::string&, const Json&)>& fn) {

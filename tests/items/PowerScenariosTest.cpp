@@ -14,57 +14,18 @@
 #include "app/ScenarioRunner.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Templates.h"
+#include "support/ShippedScenario.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using nlohmann::json;
 
-class PowerScenarioTest : public ::testing::Test {
- protected:
-  void TearDown() override { std::filesystem::remove_all(out); }
-
-  // Runs the scenario; it must finish clean and leave every shot it takes.
-  void Run(const std::string& scenario, std::initializer_list<const char*> shots) {
-    Engine::Templates::ClearCache();
-    Orvik::App::ScenarioRunner::Options o;
-    o.scenarioFile = (Engine::Assets::Root() / "scenarios" / (scenario + ".json")).string();
-    out = o.outDir = TestSupport::TempPath("orvik-" + scenario);
-    o.drawEveryFrame = false;  // only the shots are looked at
-    std::filesystem::remove_all(out);
-    ASSERT_EQ(Orvik::App::ScenarioRunner::Run(o), 0);
-    const json summary = json::parse(std::ifstream(out / "summary.json"));
-    EXPECT_EQ(summary["log"]["error"], 0);
-    EXPECT_EQ(summary["log"]["warning"], 0);
-    for (const char* png : shots) EXPECT_TRUE(std::filesystem::exists(out / png)) << png;
-  }
-  json Dump(const std::string& name) const { return json::parse(std::ifstream(out / (name + ".json"))); }
-
-  static int Count(const json& dump, const std::function<bool(const json&)>& match) {
-    int n = 0;
-    for (const auto& o : dump["objects"]) n += match(o) ? 1 : 0;
-    return n;
-  }
-  static int Named(const json& dump, const std::string& name) {
-    return Count(dump, [&](const json& o) { return o["name"] == name; });
-  }
-  static const json* Component(const json& o, const std::string& type) {
-    for (const auto& c : o["components"])
-      if (c["type"] == type) return &c;
-    return nullptr;
-  }
-  // Every body is inside the room: above the floor's underside, within the walls and the ceiling.
-  static void ExpectAllBodiesInTheRoom(const json& dump) {
-    for (const auto& o : dump["objects"]) {
-      if (!Component(o, "RigidBody")) continue;
-      const float x = o["position"][0], y = o["position"][1], z = o["position"][2];
-      if (y < -100) continue;  // list pictures are drawn far below the room
-      EXPECT_TRUE(std::abs(x) < 11 && y > -0.5f && y < 9 && z > -7 && z < 12) << o["path"] << " left the room";
-    }
-  }
-
-  std::filesystem::path out;
-};
+using TestSupport::Component;
+using TestSupport::Count;
+using TestSupport::ExpectAllBodiesInTheRoom;
+using TestSupport::Named;
+using PowerScenarioTest = TestSupport::ShippedScenarioTest;
 
 namespace {
 std::vector<std::array<float, 3>> Pelvises(const json& dump, const std::string& root) {

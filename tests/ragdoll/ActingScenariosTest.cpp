@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/ShippedScenario.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -39,11 +40,7 @@ struct Played {
   int status = -1;
 };
 
-const Json* Find(const Json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
+using TestSupport::Find;
 const Json* Component(const Json& dump, const std::string& path, const std::string& type) {
   const Json* o = Find(dump, path);
   if (!o) return nullptr;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/ShippedScenario.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -14,32 +15,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Runs a shipped scenario (screenshots taken, other frames undrawn); the folder goes when the
-// test ends.
-struct ShippedRun {
-  std::filesystem::path out;
-  explicit ShippedRun(const std::string& name) {
-    Orvik::App::ScenarioRunner::Options o;
-    o.scenarioFile = std::string(ORVIK_ASSET_ROOT) + "/scenarios/" + name + ".json";
-    o.outDir = out = TestSupport::TempPath("orvik-" + name);
-    o.drawEveryFrame = false;
-    std::filesystem::remove_all(out);
-    status = Orvik::App::ScenarioRunner::Run(o);
-  }
-  ~ShippedRun() {
-    std::filesystem::remove_all(out);
-    Engine::World::Get().Reset();
-  }
-  Json Dump(const std::string& file) const { return Json::parse(std::ifstream(out / file)); }
-  bool Shot(const std::string& file) const { return std::filesystem::exists(out / file); }
-  int status = -1;
-};
+using TestSupport::ShippedRun;
 
-const Json* Find(const Json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
+using TestSupport::Find;
 const Json& Component(const Json& dump, const std::string& path, const std::string& type) {
   static const Json none = Json::object();
   const Json* o = Find(dump, path);
