@@ -57,6 +57,21 @@ inline bool InBall(glm::ivec3 size, int x, int y, int z) {
   return (p.x * p.x) / (r.x * r.x) + (p.y * p.y) / (r.y * r.y) + (p.z * p.z) / (r.z * r.z) <= 1.0f;
 }
 
+// Distance of a cell's centre from the box's vertical (z) axis, in cells.
+inline float Radial(glm::ivec3 s, int x, int y) {
+  const float dx = float(x) + 0.5f - float(s.x) * 0.5f, dy = float(y) + 0.5f - float(s.y) * 0.5f;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// One model of `size` from `cell(x, y, z)` (a palette index, 0 for empty), standing on the origin
+// under the file's root, after `palette(w)` has set the file's colours.
+template <typename P, typename F>
+void PaintedModel(Writer& w, P palette, const char* name, glm::ivec3 size, F cell) {
+  palette(w);
+  const int m = w.AddModel(size, Fill(size, cell));
+  w.AddInstance(m, Writer::RootGroup, {0, 0, size.z / 2}, name);
+}
+
 }  // namespace Content
 
 #define ORVIK_CONTENT_CONCAT2(a, b) a##b

@@ -39,16 +39,11 @@ void Palette(Writer& w) {
   w.SetColor(kGrey, {110, 110, 116, 255});
 }
 
-float Radial(glm::ivec3 s, int x, int y) {
-  const float dx = float(x) + 0.5f - float(s.x) * 0.5f, dy = float(y) + 0.5f - float(s.y) * 0.5f;
-  return std::sqrt(dx * dx + dy * dy);
-}
+using Content::Radial;
 
 template <typename F>
 void Model(Writer& w, const char* name, glm::ivec3 size, F cell) {
-  Palette(w);
-  const int m = w.AddModel(size, Content::Fill(size, cell));
-  w.AddInstance(m, Writer::RootGroup, {0, 0, size.z / 2}, name);
+  Content::PaintedModel(w, Palette, name, size, cell);
 }
 
 // The teleport port: an upright ring (in x and z), cyan rim, a swirl of blue inside.
