@@ -9,7 +9,7 @@
 #include "items/PowerAction.h"
 #include "items/PowerTeleport.h"
 #include "items/PowerTornado.h"
-#include "items/SpecialItems.h"
+#include "items/Gadgets.h"
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/RagdollAttachBone.h"
 #include "ragdoll/RagdollController.h"

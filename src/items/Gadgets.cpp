@@ -1,4 +1,4 @@
-#include "items/SpecialItems.h"
+#include "items/Gadgets.h"
 
 #include <algorithm>
 #include <string>
