@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ScenarioSteps.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -303,6 +304,7 @@ int ScenarioRunner::Execute(const Options& options) {
     renderer->SetDrawOnlyShotFrames(config_.headless && !options.drawEveryFrame);
   }
   Engine::Time::timeScale = 1.5f;  // the game's own pace
+  Engine::Application::ClearQuit();
   if (!scene_.empty()) Engine::SceneManager::LoadScene(scene_);
   // The scene sets itself up first (the game controller sets the game's time scale, the menu
   // opens), so steps due at 0 act on a started scene and are not undone by it.
@@ -328,6 +330,10 @@ int ScenarioRunner::Execute(const Options& options) {
     for (auto& m : AppModules()) {
       if (m.endFrame) m.endFrame();
       if (m.wantsQuit && m.wantsQuit()) quit = true;
+    }
+    if (Engine::Application::quitRequested()) {
+      Log::Info("Scenario ended: the game quit");
+      quit = true;
     }
     if (Engine::Time::unscaledTime() > realLimit) {
       Log::Warning("Scenario stopped: game time did not reach the duration");

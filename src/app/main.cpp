@@ -6,6 +6,8 @@
 #include "app/AppModule.h"
 #include "app/CommandLine.h"
 #include "app/ScenarioRunner.h"
+#include "common/SceneName.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -16,11 +18,13 @@ namespace {
 void Usage() {
   std::fputs(
       "usage: orvik [--headless --scenario FILE --out DIR [--shots-only]] [--size WxH] [--seed N] [--duration S]\n"
+      "  With no options the game opens in a window sized to fit the display, on its boot screen.\n"
+      "  Escape (Back on a phone) closes the top popup or pauses; on the title it quits.\n"
       "  --headless        run without a window (needs --scenario)\n"
       "  --shots-only      headless: draw only the frames screenshots take (much quicker)\n"
       "  --scenario FILE   drive the game from a scenario file\n"
       "  --out DIR         where a scenario writes summary.json, log.txt, screenshots\n"
-      "  --size WxH        screen size in pixels, 16 to 8192 a side (the renderer may allow less)\n"
+      "  --size WxH        screen (or window) size in pixels, 16 to 8192 a side (the renderer may allow less)\n"
       "  --seed N          random seed, 0 to 4294967295\n"
       "  --duration S      run the scenario for S game seconds (1 to 3600) instead of its own\n",
       stderr);
@@ -46,12 +50,15 @@ int main(int argc, char** argv) {
   // The game in a window.
   Orvik::App::AppConfig config;
   config.headless = false;
-  if (opt.width) config.width = *opt.width;
-  if (opt.height) config.height = *opt.height;
+  // No size asked for: the window fits the display.
+  config.width = opt.width.value_or(0);
+  config.height = opt.height.value_or(0);
   if (opt.seed) config.seed = *opt.seed;
   if (!Orvik::App::StartModules(config)) return 1;
   Engine::Time::timeScale = 1.5f;
-  Engine::SceneManager::LoadScene(Engine::SceneManager::Exists("BootScene") ? "BootScene" : "MenuScene");
+  Engine::Application::ClearQuit();
+  const std::string& boot = Orvik::Utils::SceneName::Loading;
+  Engine::SceneManager::LoadScene(Engine::SceneManager::Exists(boot) ? boot : Orvik::Utils::SceneName::Menu);
   Engine::World& world = Engine::World::Get();
   uint64_t last = 0;
   bool quit = false;
@@ -67,6 +74,7 @@ int main(int argc, char** argv) {
       if (m.endFrame) m.endFrame();
       if (m.wantsQuit && m.wantsQuit()) quit = true;
     }
+    if (Engine::Application::quitRequested()) quit = true;
     // A frame-rate target (phones ask for one) holds each frame to its share of a second.
     if (Engine::Time::targetFrameRate > 0)
       std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::microseconds(now)) +

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "common/GameUtils.h"
+#include "common/KeyLocal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Screen.h"
@@ -30,7 +32,12 @@ std::string FPSDisplay::FormatReadout(float frameSeconds) {
   return fmt::format("{:.1f} ms ({:.0f} fps)", frameSeconds * 1000.0f, fps);
 }
 
+bool FPSDisplay::IsShown() { return Orvik::Utils::GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Fps) == 1; }
+
+void FPSDisplay::SetShown(bool on) { Orvik::Utils::GameUtils::SaveLocal(Orvik::Utils::KeyLocal::Fps, on ? 1 : 0); }
+
 void FPSDisplay::Update() {
+  if (!IsShown()) return;
   // Real frame time: the readout is about the device, not the game's time scale.
   deltaTime += (Engine::Time::unscaledDeltaTime() - deltaTime) * 0.1f;
   if (deltaTime <= 0) return;

@@ -8,8 +8,13 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "control/CameraController.h"
 #include "control/GameController.h"
+#include "engine/core/Tween.h"
+#include "engine/ui/UiCanvas.h"
+#include "services/GameAds.h"
 #include "ui/ButtonUI.h"
+#include "ui/SceneController.h"
 
 namespace Orvik::Controller {
 
@@ -38,6 +43,10 @@ void MainMenuController::Start() {
   bind(btnSetting, [this] { ShowPopupSetting(); });
   bind(btnPauseSetting, [this] { ShowPopupSetting(); });
   bind(btnPauseHome, [this] { OnClickHome(); });
+  bind(btnChooseMap, [this] { ShowPopupChooseMap(); });
+  bind(btnTutorial, [this] { ShowPopupTutorial(); });
+  if (Engine::UiSlider* cam = sliderMoveCam.Get())
+    moveCamToken_ = cam->onValueChanged.Subscribe([this](float v) { OnMoveCam(v); });
   if (Engine::UiToggle* t = toggleDelete.Get())
     deleteToken_ = t->onValueChanged.Subscribe([this](bool on) {
       // A toggle raises no interface-tap flag itself; without it the same tap would reach the scene.
@@ -49,6 +58,9 @@ void MainMenuController::Start() {
         DeselectDeleteItem();
     });
   if (popupPause) popupPause->gameObject()->SetActive(is_pause);
+  SetTimeScale();
+  // The tutorial decides for itself whether it stays (it does on the first run only).
+  if (Engine::GameObject* tutorial = FindPopup(popupTutorial, "PopupTutorial")) tutorial->SetActive(true);
   // The sandbox opens with the doll list showing.
   if (groupItemController)
     if (auto data = GetDataSandBox())
@@ -63,6 +75,7 @@ void MainMenuController::OnDestroy() {
   buttonTokens_.clear();
   if (Engine::UiToggle* t = toggleDelete.Get()) t->onValueChanged.Unsubscribe(deleteToken_);
   if (showGroupButton) showGroupButton->onClick.Unsubscribe(showGroupToken_);
+  if (Engine::UiSlider* cam = sliderMoveCam.Get()) cam->onValueChanged.Unsubscribe(moveCamToken_);
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -118,14 +131,20 @@ void MainMenuController::ShowPopupBarAction() {
 }
 
 void MainMenuController::HideAllButtonWhenControlDoll(bool hide) {
+  if (Engine::GameObject* group = objMainMenu.Get()) group->SetActive(!hide);
   for (const auto& o : lstHideWhenControlDoll)
     if (Engine::GameObject* object = o.Get()) object->SetActive(!hide);
 }
 
 bool MainMenuController::IsAnyPopupOpen() const {
   const auto shown = [](const Orvik::UI::PopupView* p) { return p && p->IsShown(); };
-  return shown(popupBarAction.Get()) || shown(popupSliderProperty.Get()) || shown(popupPause.Get()) ||
-         shown(popupSetting.Get());
+  const auto objShown = [](const Engine::GameObject* o) { return o && o->activeInHierarchy(); };
+  if (shown(popupBarAction.Get()) || shown(popupSliderProperty.Get()) || shown(popupPause.Get()) ||
+      shown(popupSetting.Get()) || objShown(popupChooseMap.Get()) || objShown(popupTutorial.Get()) ||
+      objShown(popupJoystick.Get()))
+    return true;
+  const SceneController* scenes = SceneController::Get();
+  return scenes && (scenes->IsRateUsShown() || scenes->IsLoadingShown());
 }
 
 namespace {
@@ -135,6 +154,7 @@ void Deselect() {
 void Click() {
   if (auto* audio = Orvik::GameAudio::Get()) audio->ClickButton();
 }
+void AskInterstitial() { GameAds::ShowInterstitialAd(); }
 }  // namespace
 
 void MainMenuController::Update() {
@@ -143,6 +163,7 @@ void MainMenuController::Update() {
 
 void MainMenuController::PauseOrResume() {
   Deselect();
+  AskInterstitial();
   Click();
   is_pause = !is_pause;
   Engine::Time::timeScale = is_pause ? 0.0f : TimeScale;
@@ -158,22 +179,24 @@ void MainMenuController::PauseOrResume() {
 }
 
 void MainMenuController::ReloadCurrentScene() {
+  AskInterstitial();
   if (auto* audio = Orvik::GameAudio::Get()) audio->StopAllSound();
   Click();
   is_first_game = false;
   is_delete_item = false;
   if (Engine::UiToggle* t = toggleDelete.Get()) t->SetIsOnWithoutNotify(false);
-  const std::string scene = Engine::SceneManager::GetActiveScene().name();
-  if (!scene.empty()) Engine::SceneManager::LoadScene(scene);
+  SceneController::ReloadScene();
 }
 
 void MainMenuController::ClearAll() {
+  AskInterstitial();
   Click();
   if (GameController* gc = GameController::Get()) gc->ClearAll();
 }
 
 void MainMenuController::DeleteSingleItem() {
   Deselect();
+  AskInterstitial();
   Click();
   is_delete_item = true;
   if (Engine::UiToggle* t = toggleDelete.Get()) t->SetIsOnWithoutNotify(true);
@@ -187,19 +210,103 @@ void MainMenuController::DeselectDeleteItem() {
 }
 
 void MainMenuController::ShowPopupSetting() {
+  AskInterstitial();
   Click();
   if (Orvik::UI::PopupSetting* setting = popupSetting.Get()) setting->OnShowPopup();
 }
 
 void MainMenuController::OnClickHome() {
   Deselect();
+  AskInterstitial();
   // The title runs at the game's pace, not frozen by a pause left behind.
   is_pause = false;
   Engine::Time::timeScale = TimeScale;
   if (popupPause) popupPause->gameObject()->SetActive(false);
   if (popupSetting) popupSetting->gameObject()->SetActive(false);
-  Engine::SceneManager::LoadSceneAsync(Orvik::Utils::SceneName::Menu);
+  SceneController::LoadScene(Orvik::Utils::SceneName::Menu);
   gameObject()->SetActive(false);
+}
+
+Engine::GameObject* MainMenuController::FindPopup(Engine::Ref<Engine::GameObject>& ref, const char* name) {
+  if (Engine::GameObject* o = ref.Get()) return o;
+  Engine::GameObject* found = nullptr;
+  const std::function<void(Engine::GameObject&)> walk = [&](Engine::GameObject& o) {
+    for (const auto& child : o.children()) {
+      if (found) return;
+      if (child->name() == name && !child->isPendingDestroy()) found = child.get();
+      else walk(*child);
+    }
+  };
+  walk(*gameObject());
+  ref = found;
+  return found;
+}
+
+void MainMenuController::ShowPopupChooseMap() {
+  Deselect();
+  AskInterstitial();
+  Click();
+  if (Engine::GameObject* popup = FindPopup(popupChooseMap, "PopupChooseMap")) popup->SetActive(true);
+  is_first_game = false;
+}
+
+void MainMenuController::ShowPopupTutorial() {
+  Deselect();
+  AskInterstitial();
+  Click();
+  if (Engine::GameObject* popup = FindPopup(popupTutorial, "PopupTutorial")) popup->SetActive(true);
+}
+
+void MainMenuController::OnChooseMap(int id) {
+  AskInterstitial();
+  auto data = GetDataSandBox();
+  if (!data || id < 0 || static_cast<size_t>(id) >= data->lstSceneSandBox.size()) return;
+  SceneController::LoadScene(data->lstSceneSandBox[static_cast<size_t>(id)]);
+}
+
+void MainMenuController::OnMoveCam(float value) {
+  Deselect();
+  if (CameraController* cam = CameraController::Get()) cam->OnChangePosCam(value);
+}
+
+void MainMenuController::ResetSlideMoveCam() {
+  if (Engine::UiSlider* cam = sliderMoveCam.Get()) cam->SetValueWithoutNotify(0.5f);
+}
+
+void MainMenuController::ShowToolTipFire(bool enable) {
+  Engine::GameObject* tip = txtToolTipFire.Get();
+  if (!is_first_game || !tip) return;
+  tip->SetActive(enable);
+  if (!enable) return;
+  Engine::Tween::KillByTarget(tip);
+  Engine::Ref<Engine::GameObject> hide(tip);
+  Engine::Tween::DelayedCall(kToolTipSeconds, [hide] {
+    if (Engine::GameObject* o = hide.Get()) o->SetActive(false);
+  }).SetLink(tip);
+}
+
+void MainMenuController::ShowNativeBannerAd(bool enable) {
+  if (Engine::GameObject* panel = nativeBannerAd.Get()) panel->SetActive(enable);
+}
+
+void MainMenuController::OnBack() {
+  // The overlay draws its canvas' children in order: the last one shown is on top.
+  Engine::UiCanvas* canvas = gameObject()->GetComponentInChildren<Engine::UiCanvas>(true);
+  if (canvas) {
+    const auto& children = canvas->gameObject()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      Engine::GameObject& child = **it;
+      if (!child.activeSelf() || child.isPendingDestroy()) continue;
+      Orvik::UI::PopupView* popup = child.GetComponent<Orvik::UI::PopupView>();
+      if (!popup) continue;
+      if (popup == popupPause.Get())
+        PauseOrResume();
+      else
+        popup->OnClosePopup();
+      return;
+    }
+  }
+  if (!is_pause) PauseOrResume();
 }
 
 void MainMenuController::SetTimeScale() { Engine::Time::timeScale = TimeScale; }

@@ -56,6 +56,16 @@ class MainMenuController : public SandboxMenu {
   Engine::Ref<Orvik::UI::PopupSetting> popupSetting;
   bool is_pause = false;
   bool is_first_game = true;
+  // The map, tutorial and joystick popups (found by their objects' names when not set), the
+  // group of menu buttons, the camera slider, the fire tooltip and the native ad panel.
+  Engine::Ref<Engine::GameObject> popupChooseMap, popupTutorial, popupJoystick;
+  Engine::Ref<Engine::GameObject> objMainMenu;
+  Engine::Ref<Engine::UiSlider> sliderMoveCam;
+  Engine::Ref<Engine::GameObject> txtToolTipFire;
+  Engine::Ref<Engine::GameObject> nativeBannerAd;
+  Engine::Ref<Engine::UiButton> btnChooseMap, btnTutorial;
+  // How long the fire tooltip stays, in real seconds.
+  static constexpr float kToolTipSeconds = 3.0f;
 
   void Awake() override;
   void Start() override;
@@ -70,8 +80,8 @@ class MainMenuController : public SandboxMenu {
   void ShowPopupBarAction() override;
   // While the player drives a doll with the joystick only the joystick's controls show.
   void HideAllButtonWhenControlDoll(bool hide);
-  void ResetSlideMoveCam() override {}
-  void ShowNativeBannerAd(bool) override {}
+  void ResetSlideMoveCam() override;
+  void ShowNativeBannerAd(bool enable) override;
   void SetTimeScale();
   // Keeps the game's pace: something that left the time scale at exactly 1 is undone, a
   // paused game (0) stays paused.
@@ -82,11 +92,19 @@ class MainMenuController : public SandboxMenu {
   void DeleteSingleItem();
   void ShowPopupSetting();
   void OnClickHome();
+  void ShowPopupChooseMap();
+  void ShowPopupTutorial();
+  // Loads map number `id` of the catalogue's sandbox maps; an id past the list loads nothing.
+  void OnChooseMap(int id);
+  void OnMoveCam(float value);
+  // Escape or Back in the sandbox: the top popup closes (the pause panel resumes), else the
+  // game pauses.
+  void OnBack();
 
   void ShowSliderChangeDepth(bool show) override;
   void OnChangeDepthWithTouch(float z) override;
   void SetActionChangeDepth(std::function<void(float)> action) override { onActionChangeDepth = std::move(action); }
-  void ShowToolTipFire(bool) override {}
+  void ShowToolTipFire(bool enable) override;
   bool IsDeleteItem() const override { return is_delete_item; }
   void DeselectDeleteItem() override;
   bool IsAnyPopupOpen() const override;
@@ -105,7 +123,11 @@ class MainMenuController : public SandboxMenu {
         "popupPause", &MainMenuController::popupPause)("btnResume", &MainMenuController::btnResume)(
         "btnPauseSetting", &MainMenuController::btnPauseSetting)("btnPauseHome", &MainMenuController::btnPauseHome)(
         "popupSetting", &MainMenuController::popupSetting)("is_pause", &MainMenuController::is_pause)(
-        "is_first_game", &MainMenuController::is_first_game);
+        "is_first_game", &MainMenuController::is_first_game)("popupChooseMap", &MainMenuController::popupChooseMap)(
+        "popupTutorial", &MainMenuController::popupTutorial)("popupJoystick", &MainMenuController::popupJoystick)(
+        "objMainMenu", &MainMenuController::objMainMenu)("sliderMoveCam", &MainMenuController::sliderMoveCam)(
+        "txtToolTipFire", &MainMenuController::txtToolTipFire)("nativeBannerAd", &MainMenuController::nativeBannerAd)(
+        "btnChooseMap", &MainMenuController::btnChooseMap)("btnTutorial", &MainMenuController::btnTutorial);
   }
 
  private:
@@ -116,6 +138,9 @@ class MainMenuController : public SandboxMenu {
   std::vector<std::pair<Engine::Ref<Engine::UiButton>, Engine::EventToken>> buttonTokens_;
   Engine::EventToken deleteToken_ = 0;
   Engine::Ref<Engine::UiSlider> subscribed_;
+  Engine::EventToken moveCamToken_ = 0;
+  // A popup by its object's name among the overlay's own objects.
+  Engine::GameObject* FindPopup(Engine::Ref<Engine::GameObject>& ref, const char* name);
 };
 
 }  // namespace Orvik::Controller

@@ -2,21 +2,21 @@
 
 #include "audio/GameAudio.h"
 #include "common/SceneName.h"
-#include "engine/core/SceneManager.h"
+#include "ui/SceneController.h"
 
 namespace Orvik::UI {
 
 void MenuSceneUI::Start() {
-  if (buttonPlay) subscription_ = buttonPlay->onClick.Subscribe([this] { OnClickPlay(); });
+  if (buttonPlay) subscription_ = buttonPlay->onClick.Subscribe([this] { OnClickSandbox(); });
 }
 
 void MenuSceneUI::OnDestroy() {
   if (buttonPlay && subscription_) buttonPlay->onClick.Unsubscribe(subscription_);
 }
 
-void MenuSceneUI::OnClickPlay() {
+void MenuSceneUI::OnClickSandbox() {
   if (auto* audio = Orvik::GameAudio::Get()) audio->PlayButton();
-  Engine::SceneManager::LoadSceneAsync(Orvik::Utils::SceneName::Sandbox);
+  Orvik::Controller::SceneController::LoadScene(Orvik::Utils::SceneName::Sandbox);
 }
 
 ORVIK_REGISTER_COMPONENT(MenuSceneUI)

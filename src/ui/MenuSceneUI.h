@@ -11,7 +11,7 @@ class MenuSceneUI : public Engine::Component {
   Engine::Ref<Engine::UiButton> buttonPlay;
   void Start() override;
   void OnDestroy() override;
-  void OnClickPlay();
+  void OnClickSandbox();
 
   static void DeclareFields(auto& f) { f("buttonPlay", &MenuSceneUI::buttonPlay); }
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "control/FPSDisplay.h"
 #include "common/GameEffectController.h"
@@ -9,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/TouchInput.h"
@@ -61,8 +64,35 @@ class ScreenTest : public ::testing::Test {
   }
 };
 
+// Red pixels in the top rows, left of the readout's x and from it on.
+std::pair<int, int> RedInTopRows(const std::vector<uint8_t>& pixels, int width) {
+  int inBox = 0, left = 0;
+  for (int row = 0; row < 24; ++row)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = (static_cast<size_t>(row) * width + x) * 4;  // rows from the top
+      if (pixels[i] > 150 && pixels[i + 1] < 80 && pixels[i + 2] < 80) ++(x >= 200 ? inBox : left);
+    }
+  return {inBox, left};
+}
+
+// The stored switch is off until the player turns it on: nothing drawn, nothing logged.
+TEST_F(ScreenTest, ReadoutStaysOffUntilSwitchedOn) {
+  Settings::DeleteAll();
+  auto* fps = GameObject::Create("FPS")->AddComponent<FPSDisplay>();
+  LogCapture log;
+  for (int i = 0; i < 12; ++i) World::Get().Step(0.2f);  // slow enough to be reported if on
+  EXPECT_EQ(RedInTopRows(renderer->ReadFramePixels(), kW).first, 0);
+  EXPECT_FALSE(log.ContainsSubstring("low FPS"));
+  EXPECT_EQ(fps->deltaTime, 0.0f);
+  FPSDisplay::SetShown(true);
+  World::Get().Step(0.02f);
+  World::Get().Step(0.02f);
+  EXPECT_GT(RedInTopRows(renderer->ReadFramePixels(), kW).first, 30) << "on at once, no restart";
+}
+
 TEST_F(ScreenTest, RedReadoutAtTheTopLeftAndLowRateLogged) {
   EXPECT_EQ(FPSDisplay::FormatReadout(0.0125f), "12.5 ms (80 fps)");
+  FPSDisplay::SetShown(true);
   auto* fps = GameObject::Create("FPS")->AddComponent<FPSDisplay>();
   LogCapture log;
   for (int i = 0; i < 60; ++i) World::Get().Step(0.02f);
@@ -72,15 +102,7 @@ TEST_F(ScreenTest, RedReadoutAtTheTopLeftAndLowRateLogged) {
   const std::vector<uint8_t> pixels = renderer->ReadFramePixels();
   Save("fps_display");
   // Text 2 * 540 / 60 = 18 px high from x 200 at the top row; count red pixels there and elsewhere.
-  int inBox = 0, left = 0;
-  for (int row = 0; row < 24; ++row)
-    for (int x = 0; x < kW; ++x) {
-      const size_t i = (static_cast<size_t>(row) * kW + x) * 4;  // rows from the top
-      const bool red = pixels[i] > 150 && pixels[i + 1] < 80 && pixels[i + 2] < 80;
-      if (!red) continue;
-      if (x >= 200) ++inBox;
-      else ++left;
-    }
+  const auto [inBox, left] = RedInTopRows(pixels, kW);
   EXPECT_GT(inBox, 30);
   EXPECT_EQ(left, 0);
 

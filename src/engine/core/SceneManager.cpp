@@ -23,6 +23,11 @@ std::vector<std::pair<int, std::function<void(Scene&, LoadSceneMode)>>>& Listene
 }
 int nextListener = 1;
 
+std::vector<std::pair<int, std::function<void(const std::string&)>>>& LoadingListeners() {
+  static std::vector<std::pair<int, std::function<void(const std::string&)>>> l;
+  return l;
+}
+
 }  // namespace
 
 // Advances asynchronous loads at the start of each frame.
@@ -65,6 +70,15 @@ void SceneManager::RemoveSceneLoadedListener(int id) {
   std::erase_if(Listeners(), [id](auto& p) { return p.first == id; });
 }
 
+int SceneManager::AddSceneLoadingListener(std::function<void(const std::string&)> fn) {
+  LoadingListeners().emplace_back(nextListener, std::move(fn));
+  return nextListener++;
+}
+
+void SceneManager::RemoveSceneLoadingListener(int id) {
+  std::erase_if(LoadingListeners(), [id](auto& p) { return p.first == id; });
+}
+
 void SceneManager::Advance(SceneLoad& load, size_t budget) {
   if (load.done_) return;
   World& w = World::Get();
@@ -80,6 +94,8 @@ void SceneManager::Advance(SceneLoad& load, size_t budget) {
   };
 
   if (!load.parsed_) {
+    auto loading = LoadingListeners();
+    for (auto& [id, fn] : loading) fn(load.name_);
     std::string error;
     auto text = ReadAssetText(file, error);
     if (!text) return fail("Scene '" + load.name_ + "' could not be loaded: " + error);

@@ -57,6 +57,11 @@ class SceneManager {
   static bool UnloadScene(const std::string& name);
   static Scene& GetActiveScene() { return World::Get().activeScene(); }
 
+  // Called when a scene begins to load, before any of its objects exists (services that every
+  // scene relies on make sure they are there).
+  static int AddSceneLoadingListener(std::function<void(const std::string& sceneName)> fn);
+  static void RemoveSceneLoadingListener(int id);
+
   // Called whenever a scene finished loading.
   static int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> fn);
   static void RemoveSceneLoadedListener(int id);

@@ -19,6 +19,8 @@ class Input {
 
   static Vector2 mousePosition() { return TouchInput::Get().mousePosition(); }
   static bool GetMouseButton(int button) { return TouchInput::Get().GetMouseButton(button); }
+  // Escape or a phone's Back went down this frame.
+  static bool GetBackDown() { return TouchInput::Get().backPressed(); }
 
   // The touch with this finger id began on an interface widget.
   static bool IsTouchOverInterface(int fingerId);

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Time.h"
 
@@ -28,6 +29,7 @@ void TouchInput::Clear() {
   gestures_.clear();
   sdlFingers_.clear();
   buttons_[0] = buttons_[1] = buttons_[2] = false;
+  backQueued_ = backPressed_ = false;
 }
 
 void TouchInput::SetScreenSize(int width, int height) {
@@ -81,6 +83,7 @@ void TouchInput::AdvanceGestures() {
 }
 
 void TouchInput::EarlyUpdate() {
+  backPressed_ = std::exchange(backQueued_, false);
   AdvanceGestures();
   const double now = Time::unscaledTime();
 
@@ -198,6 +201,12 @@ int TouchInput::MapSdlFinger(int64_t sdlFinger, bool create) {
 
 void TouchInput::HandleSdlEvent(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_KEYDOWN:
+      // A held key repeats; one press is one step back.
+      if (!e.key.repeat &&
+          (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+        backQueued_ = true;
+      return;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

@@ -54,6 +54,11 @@ class TouchInput : public WorldSystem {
   void ScriptDrag(Vector2 from, Vector2 to, float seconds, int fingerId = 0);
   bool scriptsRunning() const { return !gestures_.empty(); }
 
+  // The back key (Escape on a keyboard, Back on a phone) went down since the last frame: true
+  // for exactly one frame. ScriptBack presses it as the key would.
+  bool backPressed() const { return backPressed_; }
+  void ScriptBack() { backQueued_ = true; }
+
   // The interface's question "is this screen point on a widget?" (set by the interface layer).
   using HitTest = std::function<bool(Vector2)>;
   void SetInterfaceHitTest(HitTest test) { hitTest_ = std::move(test); }
@@ -109,6 +114,7 @@ class TouchInput : public WorldSystem {
   Vector2 mouse_{0, 0};
   bool buttons_[3] = {false, false, false};
   bool installed_ = false;
+  bool backQueued_ = false, backPressed_ = false;
 };
 
 }  // namespace Engine

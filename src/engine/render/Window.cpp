@@ -23,6 +23,24 @@ void Window::RemoveEventListener(int id) {
   l.erase(std::remove_if(l.begin(), l.end(), [id](const Listener& x) { return x.id == id; }), l.end());
 }
 
+Window::Size Window::FitToDisplay(int displayWidth, int displayHeight, int aspectWidth, int aspectHeight,
+                                  float fraction) {
+  if (aspectWidth <= 0 || aspectHeight <= 0) aspectWidth = 16, aspectHeight = 9;
+  // A display that reports nothing usable gets a plain small window.
+  if (displayWidth <= 0 || displayHeight <= 0) return {1280, 1280 * aspectHeight / aspectWidth};
+  fraction = std::clamp(fraction, 0.1f, 1.0f);
+  const double aspect = static_cast<double>(aspectWidth) / aspectHeight;
+  double w = displayWidth * fraction, h = displayHeight * fraction;
+  if (w / h > aspect) w = h * aspect;
+  else h = w / aspect;
+  Size size{static_cast<int>(w), static_cast<int>(h)};
+  // Not smaller than a usable minimum, unless the display itself is smaller.
+  if (size.width < 320) size = {320, 320 * aspectHeight / aspectWidth};
+  size.width = std::min(size.width, displayWidth);
+  size.height = std::min(size.height, displayHeight);
+  return size;
+}
+
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height) {
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -34,6 +52,14 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene has its own depth buffer
+  if (width <= 0 || height <= 0) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const Size fit = FitToDisplay(usable.w, usable.h);
+    width = fit.width;
+    height = fit.height;
+    Log::Infof("Window {}x{} on a display of {}x{}", width, height, usable.w, usable.h);
+  }
   std::unique_ptr<Window> w(new Window());
   w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

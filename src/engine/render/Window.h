@@ -14,8 +14,16 @@ class Window {
  public:
   using EventListener = std::function<void(const SDL_Event&)>;
 
-  // Null (reason logged) when SDL cannot open a GLES 3 window.
+  // Null (reason logged) when SDL cannot open a GLES 3 window. A width or height of 0 or less
+  // opens a window that fits the display (FitToDisplay of its usable area, 16:9).
   static std::unique_ptr<Window> Create(const std::string& title, int width, int height);
+  struct Size {
+    int width = 0, height = 0;
+  };
+  // The largest size of the aspect `aspectWidth`:`aspectHeight` that takes at most `fraction`
+  // of the display's width and height, never below 320 x 180 nor above the display.
+  static Size FitToDisplay(int displayWidth, int displayHeight, int aspectWidth = 16, int aspectHeight = 9,
+                           float fraction = 0.8f);
   // The open window, or null (headless runs).
   static Window* Current() { return current_; }
   ~Window();

@@ -30,6 +30,21 @@ bool UiSlider::Draw(UiDrawContext& ctx, const UiRect& rect) {
   const ImVec2 size(br.x - tl.x, br.y - tl.y);
   const bool enabled = interactable && ctx.interactable;
   value_ = Clamp(value_);
+  if (progressBar) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float round = std::min(size.x, size.y) * 0.5f;
+    dl->AddRectFilled(tl, br, ctx.Col(fillColor), round);
+    const float t = normalizedValue();
+    if (t > 0) {
+      // Never thinner than round ends allow, so a little progress still shows.
+      const float thick = std::min(size.x, size.y);
+      if (vertical)
+        dl->AddRectFilled(ImVec2(tl.x, br.y - std::max(size.y * t, thick)), br, ctx.Col(barColor), round);
+      else
+        dl->AddRectFilled(tl, ImVec2(tl.x + std::max(size.x * t, thick), br.y), ctx.Col(barColor), round);
+    }
+    return true;
+  }
   float v = value_;
   ImGui::SetCursorScreenPos(tl);
   ImGui::BeginDisabled(!enabled);

@@ -13,12 +13,16 @@ class UiSlider : public UiElement {
   float maxValue = 1;
   bool vertical = false;
   Color fillColor{0.12f, 0.14f, 0.18f, 0.9f};
+  // Drawn as a progress bar: the track in fillColor filled up to the value in barColor, with no
+  // handle and no touch (loading screens).
+  bool progressBar = false;
+  Color barColor{0.98f, 0.55f, 0.16f, 1.0f};
   Event<float> onValueChanged;
 
   static void DeclareFields(auto& f) {
     UiElement::DeclareFields(f);
     f("minValue", &UiSlider::minValue)("maxValue", &UiSlider::maxValue)("vertical", &UiSlider::vertical)(
-        "fillColor", &UiSlider::fillColor);
+        "fillColor", &UiSlider::fillColor)("progressBar", &UiSlider::progressBar)("barColor", &UiSlider::barColor);
     f.template Property<float>(
         "value", [](const UiSlider& s) { return s.value(); }, [](UiSlider& s, float v) { s.SetValueWithoutNotify(v); });
   }
