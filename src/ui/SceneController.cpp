@@ -1,6 +1,7 @@
 #include "ui/SceneController.h"
 
 #include <algorithm>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -52,11 +53,18 @@ void SceneController::Awake() {
 void SceneController::Start() {
   if (api != this) return;
   Engine::Time::timeScale = kTimeScale;
+  // Its own generator, seeded from the game's without drawing from it: when the prompt comes
+  // has nothing to do with the simulation and must not shift a seeded run's sequence, yet the
+  // same seed still gives the same run.
+  const Engine::Random::State state = Engine::Random::GetState();
+  rating_.seed(state[0] ^ state[1] ^ state[2] ^ state[3]);
   random_rating = DrawThreshold();
   was_rate_us = Orvik::Utils::GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Low_rating) == 1;
   // Whatever set another pace while the services started, the game runs at its own after a
-  // moment (3 s on a clock running at 1.5 times real time).
-  Engine::Tween::DelayedCall(3.0f, [] { Engine::Time::timeScale = kTimeScale; }).SetTimeScale(kTimeScale).SetLink(this);
+  // moment (3 s on a clock running at 1.5 times real time); a game paused by then stays paused.
+  Engine::Tween::DelayedCall(3.0f, [] {
+    if (Engine::Time::timeScale != 0.0f) Engine::Time::timeScale = kTimeScale;
+  }).SetTimeScale(kTimeScale).SetLink(this);
   if (Engine::UiButton* b = btnRateUs.Get()) {
     rateToken_ = b->onClick.Subscribe([this] { ShowPopupRateUs(); });
     b->gameObject()->SetActive(Engine::SceneManager::GetActiveScene().name() == Orvik::Utils::SceneName::Menu);
@@ -73,7 +81,9 @@ void SceneController::OnDestroy() {
   }
 }
 
-float SceneController::DrawThreshold() const { return Engine::Random::Range(420.0f, 600.0f) * kTimeScale; }
+float SceneController::DrawThreshold() {
+  return std::uniform_real_distribution<float>(420.0f, 600.0f)(rating_) * kTimeScale;
+}
 
 void SceneController::Update() {
   if (api != this) return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <random>
 #include <string>
 
 #include "engine/core/Fields.h"
@@ -69,7 +70,8 @@ class SceneController : public Engine::Component {
 
  private:
   Engine::Routine LoadRoutine(std::string scene);
-  float DrawThreshold() const;
+  float DrawThreshold();
+  std::minstd_rand rating_;
   Engine::GameObject* FindPopupRateUs();
   Engine::EventToken rateToken_ = 0;
   int loadedListener_ = 0;

@@ -52,6 +52,7 @@ class SceneFlowTest : public ::testing::Test {
   static void TearDownTestSuite() {
     World::Get().Reset();
     Orvik::UI::ModelIcon::Clear();
+    UiSystem::Get().Shutdown();  // its GL objects belong to this suite's context
     renderer.reset();
     context.reset();
   }

@@ -239,3 +239,35 @@ TEST_F(TouchFixture, OutOfRangeTouchIndexLogsAndGivesAnEmptyTouch) {
   EXPECT_EQ(t.fingerId, 0);
   EXPECT_TRUE(log.Contains("Input.GetTouch: index 2 out of range (0 touches)"));
 }
+
+namespace {
+
+// Escape on a keyboard and Back on a phone are one back key, down for exactly the frame after
+// the press; a held key's repeats and other keys are not presses.
+TEST_F(TouchFixture, EscapeAndPhoneBackArePressesOfTheBackKeyForOneFrame) {
+  struct Case {
+    SDL_Scancode key;
+    bool repeat;
+    bool back;
+  } cases[] = {
+      {SDL_SCANCODE_ESCAPE, false, true},
+      {SDL_SCANCODE_AC_BACK, false, true},
+      {SDL_SCANCODE_ESCAPE, true, false},
+      {SDL_SCANCODE_SPACE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.key) << (c.repeat ? " repeat" : ""));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = c.key;
+    e.key.repeat = c.repeat ? 1 : 0;
+    input.HandleSdlEvent(e);
+    EXPECT_FALSE(Input::GetBackDown()) << "seen from the next frame on";
+    Frame();
+    EXPECT_EQ(Input::GetBackDown(), c.back);
+    Frame();
+    EXPECT_FALSE(Input::GetBackDown()) << "one press, one frame";
+  }
+}
+
+}  // namespace
