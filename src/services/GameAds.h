@@ -9,22 +9,15 @@ class GameAds {
   static GameAds* Get() { return nullptr; }
   // The consent flow runs before the ads start (the boot screen waits for it).
   bool _checkUMP = false;
-  bool IsInterstitialOpenLoaded() const { return false; }
-  bool IsInterstitialOpenAvaiable() const { return false; }
-  void ShowInterstitialOpenAd() {}
-  void DelayLoadAd() {}
-  void HideBanner() {}
+  static bool IsInterstitialOpenLoaded() { return false; }
+  static bool IsInterstitialOpenAvaiable() { return false; }
+  static void ShowInterstitialOpenAd() {}
+  static void DelayLoadAd() {}
+  static void HideBanner() {}
 
   static void StartCountInterAd(bool /*is_first_time*/) {}
   // Shows an interstitial when the pacing allows; nothing until the ads service exists.
   static void ShowInterstitialAd() {}
-};
-
-// The consent flow: finished once consent is gathered or known not to be needed.
-class UMP {
- public:
-  static UMP* Instance() { return nullptr; }
-  bool Initialize() const { return true; }
 };
 
 }  // namespace Orvik::Controller

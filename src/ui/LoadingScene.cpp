@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "services/GameAds.h"
+#include "services/UMP.h"
 
 namespace Orvik::UI {
 

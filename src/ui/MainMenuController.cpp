@@ -286,7 +286,7 @@ void MainMenuController::ShowToolTipFire(bool enable) {
 }
 
 void MainMenuController::ShowNativeBannerAd(bool enable) {
-  if (Engine::GameObject* panel = nativeBannerAd.Get()) panel->SetActive(enable);
+  if (Engine::GameObject* panel = FindPopup(nativeBannerAd, "NativeBannerAd")) panel->SetActive(enable);
 }
 
 void MainMenuController::OnBack() {

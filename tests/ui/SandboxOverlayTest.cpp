@@ -182,5 +182,41 @@ TEST_F(SandboxOverlayTest, SettingsSwitchesAreStoredAndActOnSoundAndEffects) {
   EXPECT_FALSE(vfx->isOn());
 }
 
+// The camera slider moves the camera in depth and is set back without moving it; the fire
+// tooltip goes after 3 s of real time, a pause notwithstanding, and only shows in the first
+// game; driving a doll hides the menu's buttons until it ends.
+TEST_F(SandboxOverlayTest, CameraSliderFireTooltipAndDrivingADoll) {
+  Camera* cam = Orvik::Controller::CameraController::Get()->GetCamera();
+  ASSERT_TRUE(cam && menu->sliderMoveCam && gc->minPosCam && gc->maxPosCam);
+  menu->sliderMoveCam->SetValue(1.0f);
+  EXPECT_NEAR(cam->transform().position().z, gc->maxPosCam->transform().position().z, 1e-4);
+  menu->ResetSlideMoveCam();
+  EXPECT_EQ(menu->sliderMoveCam->value(), 0.5f);
+  EXPECT_NEAR(cam->transform().position().z, gc->maxPosCam->transform().position().z, 1e-4) << "set without moving";
+
+  menu->ShowToolTipFire(true);
+  Frames(1);
+  EXPECT_TRUE(Shown("TooltipFire"));
+  Press("ButtonPause");
+  Frames(90);  // 1.8 s of real time more, the game frozen
+  EXPECT_TRUE(Shown("TooltipFire"));
+  Frames(60);
+  EXPECT_FALSE(Shown("TooltipFire")) << "real time, not game time";
+  Press("ButtonResume");
+  menu->is_first_game = false;
+  menu->ShowToolTipFire(true);
+  Frames(1);
+  EXPECT_FALSE(Shown("TooltipFire")) << "a hint for the first game only";
+
+  menu->HideAllButtonWhenControlDoll(true);
+  Frames(1);
+  EXPECT_FALSE(Shown("ButtonPause"));
+  EXPECT_FALSE(Shown("ButtonChooseMap"));
+  menu->HideAllButtonWhenControlDoll(false);
+  Frames(1);
+  EXPECT_TRUE(Shown("ButtonPause"));
+  EXPECT_TRUE(Shown("ButtonChooseMap"));
+}
+
 }  // namespace
 }  // namespace ListPanelsTest

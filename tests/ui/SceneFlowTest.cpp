@@ -161,6 +161,7 @@ TEST_F(SceneFlowTest, BootShowsProgressToFullThenTitleThenPlayLoadsTheSandbox) {
 
   ASSERT_TRUE(UiSystem::Get().Press("ButtonPlay"));
   EXPECT_TRUE(FramesUntil([] { return SceneController::Get()->IsLoadingShown(); }, 6)) << "the load runs behind its popup";
+  Shot("loading.png");
   ASSERT_TRUE(FramesUntil([] { return Active() == SceneName::Sandbox && !SceneController::Get()->IsLoadingShown(); }, 600));
   EXPECT_EQ(SceneController::Get()->txtProcess->text, "100%");
   EXPECT_FALSE(Shown("ButtonRateUs")) << "a sandbox hides it";
