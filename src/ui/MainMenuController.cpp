@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "control/GameController.h"
+#include "services/GameAds.h"
 #include "ui/ButtonUI.h"
 
 namespace Orvik::Controller {
@@ -200,6 +201,13 @@ void MainMenuController::OnClickHome() {
   if (popupSetting) popupSetting->gameObject()->SetActive(false);
   Engine::SceneManager::LoadSceneAsync(Orvik::Utils::SceneName::Menu);
   gameObject()->SetActive(false);
+}
+
+void MainMenuController::OnChooseMap(int id) {
+  Orvik::Controller::GameAds::ShowInterstitialAd();
+  auto data = GetDataSandBox();
+  if (!data || id < 0 || static_cast<size_t>(id) >= data->lstSceneSandBox.size()) return;
+  Engine::SceneManager::LoadSceneAsync(data->lstSceneSandBox[static_cast<size_t>(id)]);
 }
 
 void MainMenuController::SetTimeScale() { Engine::Time::timeScale = TimeScale; }
