@@ -97,15 +97,17 @@ TEST_F(PopupsTest, TutorialShowsOnTheFirstRunOnlyAndItsPagesGoRound) {
     return shown;
   };
   EXPECT_EQ(page(), 0);
-  // Forward all the way round comes back to the first page; back from the first page shows
-  // the second, as the counter's remainder keeps its sign.
+  // Back from the first page shows the second, as the counter's remainder keeps its sign;
+  // forward all the way round comes back to the first page.
+  Press("ButtonTutPrev");
+  EXPECT_EQ(page(), 1);
+  Press("ButtonTutNext");
+  EXPECT_EQ(page(), 0);
   for (int i = 1; i <= pages; ++i) {
     Press("ButtonTutNext");
     EXPECT_EQ(page(), i % pages);
     if (i == 2) Shot("tutorial_page3.png");
   }
-  Press("ButtonTutPrev");
-  EXPECT_EQ(page(), 1);
   Press("ButtonTutClose");
   EXPECT_FALSE(tut->IsShown());
   // Next run: the store says seen, the tips stay closed.
@@ -196,7 +198,9 @@ TEST_F(PopupsTest, RateAnswersAreKeptAcrossARestart) {
     Press(c.button);
     EXPECT_FALSE(rate->IsShown());
     EXPECT_EQ(opened.has_value(), c.toStore);
-    if (c.toStore) EXPECT_EQ(*opened, c.storedUrl ? std::string(c.storedUrl) : rate->storeUrl);
+    if (c.toStore) {
+      EXPECT_EQ(*opened, c.storedUrl ? std::string(c.storedUrl) : rate->storeUrl);
+    }
     EXPECT_EQ(timer.rated, c.kept ? 1 : 0);
     EXPECT_EQ(timer.reset, c.kept ? 0 : 1);
     Settings::Reload();
