@@ -104,10 +104,10 @@ void Star(Writer& w) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   Content::ContentModel crate{"warehouse_crate.vox", Crate};
-  crate.fragments = Content::FragmentRadii{2, 4};
+  crate.fragments = Content::FragmentRadii{3, 6};
   Content::Registry().push_back(std::move(crate));
   Content::ContentModel wall{"warehouse_wall.vox", BlockWall};
-  wall.fragments = Content::FragmentRadii{2, 5};
+  wall.fragments = Content::FragmentRadii{3, 6};
   Content::Registry().push_back(std::move(wall));
   Content::Registry().push_back({"ui_star.vox", Star});
   return true;
