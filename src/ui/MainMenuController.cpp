@@ -207,7 +207,10 @@ void MainMenuController::OnChooseMap(int id) {
   Orvik::Controller::GameAds::ShowInterstitialAd();
   auto data = GetDataSandBox();
   if (!data || id < 0 || static_cast<size_t>(id) >= data->lstSceneSandBox.size()) return;
-  Engine::SceneManager::LoadSceneAsync(data->lstSceneSandBox[static_cast<size_t>(id)]);
+  const std::string& scene = data->lstSceneSandBox[static_cast<size_t>(id)];
+  // The map already open stays as it is (reload is its own button).
+  if (scene == Engine::SceneManager::GetActiveScene().name()) return;
+  Engine::SceneManager::LoadSceneAsync(scene);
 }
 
 void MainMenuController::SetTimeScale() { Engine::Time::timeScale = TimeScale; }

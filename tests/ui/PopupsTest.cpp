@@ -151,11 +151,13 @@ TEST_F(PopupsTest, AMapCardLoadsItsMapAndThePopupCloses) {
     EXPECT_EQ(menu->dollCountText, "1/3");
     Shot(scene + ".png");
   }
-  // A card number past the list stays where it is.
-  const std::string here = SceneManager::GetActiveScene().name();
-  menu->OnChooseMap(static_cast<int>(data->lstSceneSandBox.size()));
-  Frames(30);
-  EXPECT_EQ(SceneManager::GetActiveScene().name(), here);
+  // A card number past the list, and the map already open, leave the scene as it is.
+  const Ref<GameController> here(GameController::Get());
+  for (const size_t id : {data->lstSceneSandBox.size(), data->lstSceneSandBox.size() - 1}) {
+    menu->OnChooseMap(static_cast<int>(id));
+    Frames(30);
+    EXPECT_TRUE(here && GameController::Get() == here.Get()) << "card " << id << " reloaded the scene";
+  }
 }
 
 // Each answer to the prompt, then a restart: rated or declined is kept for good; "later" keeps
