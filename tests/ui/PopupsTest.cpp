@@ -116,7 +116,7 @@ TEST_F(PopupsTest, TutorialShowsOnTheFirstRunOnlyAndItsPagesGoRound) {
   ASSERT_NE(tut, nullptr);
   EXPECT_FALSE(tut->IsShown());
   EXPECT_FALSE(Shown("ButtonTutNext"));
-  // ...and open again on request, on the page they were left at.
+  // ...and open again on request.
   tut->OnShowPopup();
   Frames(2);
   EXPECT_TRUE(Shown("ButtonTutNext"));
@@ -128,17 +128,21 @@ TEST_F(PopupsTest, AMapCardLoadsItsMapAndThePopupCloses) {
   const auto data = menu->GetDataSandBox();
   ASSERT_TRUE(data);
   ASSERT_GE(data->lstSceneSandBox.size(), 3u) << "the sandbox and two maps";
+  maps->OnShowPopup();
+  Frames(3);
+  for (const std::string& scene : data->lstSceneSandBox) {
+    UiElement* card = UiSystem::Get().FindControl("Map_" + scene);
+    ASSERT_NE(card, nullptr) << scene;
+    auto* picture = card->gameObject()->GetComponentInChildren<UiImage>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->sprite.Get(), nullptr) << scene << " shows its picture";
+  }
+  Shot("map_popup.png");
   for (size_t id = 1; id < data->lstSceneSandBox.size(); ++id) {
     const std::string scene = data->lstSceneSandBox[id];
     SCOPED_TRACE(scene);
     maps->OnShowPopup();
     Frames(3);
-    UiElement* card = UiSystem::Get().FindControl("Map_" + scene);
-    ASSERT_NE(card, nullptr);
-    auto* picture = card->gameObject()->GetComponentInChildren<UiImage>();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_NE(picture->sprite.Get(), nullptr) << "every map shows its picture";
-    if (id == 1) Shot("map_popup.png");
     Press("Map_" + scene);
     for (int i = 0; i < 200 && SceneManager::GetActiveScene().name() != scene; ++i) Frames(1);
     ASSERT_EQ(SceneManager::GetActiveScene().name(), scene);
