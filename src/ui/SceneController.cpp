@@ -38,6 +38,7 @@ void SceneController::Awake() {
     return;
   }
   api = this;
+  RateUsTimer::Register(this);
   Engine::World::DontDestroyOnLoad(gameObject());
   currentScene = Engine::SceneManager::GetActiveScene().name();
   loadRoutine = false;
@@ -76,6 +77,7 @@ void SceneController::OnDestroy() {
   if (loadedListener_) Engine::SceneManager::RemoveSceneLoadedListener(loadedListener_);
   if (Engine::UiButton* b = btnRateUs.Get()) b->onClick.Unsubscribe(rateToken_);
   if (api == this) {
+    RateUsTimer::Unregister(this);
     api = nullptr;
     loadRoutine = false;
   }

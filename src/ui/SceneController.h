@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "control/RateUsTimer.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSlider.h"
@@ -13,7 +14,7 @@ namespace Orvik::Controller {
 // The scene service: loads scenes behind a loading popup with a progress bar, reloads the
 // current one, keeps the game's pace and times the rate-us prompt. One for the whole run; it
 // comes with the boot scene's services and survives every load.
-class SceneController : public Engine::Component {
+class SceneController : public Engine::Component, public RateUsTimer {
   ORVIK_COMPONENT(SceneController)
  public:
   static SceneController* Get() { return api; }
@@ -57,9 +58,9 @@ class SceneController : public Engine::Component {
   // The loading popup's bar and its "NN%" text; the value is capped at 1.
   void SetProcessValue(float process);
   // The rate-us popup was closed without an answer: ask again after a new while.
-  void ResetTimeRateUs();
+  void ResetTimeRateUs() override;
   // Rated or declined for good: never ask again.
-  void SetRateUs();
+  void SetRateUs() override;
   void CheckShowPopupRateUs();
   void ShowPopupRateUs();
   bool IsRateUsShown() const;

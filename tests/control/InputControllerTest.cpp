@@ -7,7 +7,9 @@
 #include "control/CameraController.h"
 #include "control/GameController.h"
 #include "control/InputController.h"
+#include "common/KeyLocal.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -55,6 +57,8 @@ class InputControllerTest : public ::testing::Test {
     TouchInput::Get().Install();
     TouchInput::Get().Clear();
     TouchInput::Get().SetScreenSize(kW, kH);
+    // A returning player: the first run's tutorial would hold every tap on the scene.
+    Settings::SetInt(Orvik::Utils::KeyLocal::First_Tut, 1);
     ASSERT_NE(SceneManager::LoadScene("SandboxScene"), nullptr);
     Frames(30);  // past the double-tap window of the start
     input = InputController::Get();

@@ -189,6 +189,11 @@ TEST_F(SceneFlowTest, BackClosesTheTopPopupElsePausesAndQuitsFromTheTitle) {
   ASSERT_NE(menu, nullptr);
   const float pace = menu->TimeScale;
 
+  // A first run opens on the tutorial: it is on top.
+  ASSERT_TRUE(Shown("PopupTutorial"));
+  Back();
+  EXPECT_FALSE(Shown("PopupTutorial"));
+  EXPECT_FALSE(menu->is_pause);
   Back();
   EXPECT_TRUE(menu->is_pause) << "nothing open: pause";
   EXPECT_EQ(Time::timeScale, 0.0f);
