@@ -5,6 +5,7 @@
 
 #include "engine/core/Fields.h"
 #include "services/AdsProvider.h"
+#include "services/UMP.h"  // the boot screen waits on the consent flow the ads start with
 
 namespace Orvik::Controller {
 

@@ -14,6 +14,11 @@ void InGameNativeBannerAd::Start() {
   if (Engine::UiImage* s = starRate.Get()) starFullWidth_ = s->sizeDelta.x;
 }
 
+void InGameNativeBannerAd::Update() {
+  if (!is_show_native_banner || GameAds::AdsEnabled()) return;
+  HideNativeBannerAd();
+}
+
 void InGameNativeBannerAd::ShowNativeBannerAd() {
   if (GameAds* ads = GameAds::Get()) {
     Engine::Ref<InGameNativeBannerAd> self(this);

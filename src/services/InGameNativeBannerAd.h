@@ -45,6 +45,8 @@ class InGameNativeBannerAd : public Engine::Component {
   static constexpr float kReloadSeconds = 45.0f;
 
   void Start() override;
+  // The ads switch turned off takes the panel down at once.
+  void Update() override;
 
   void ShowNativeBannerAd();
   void HideNativeBannerAd();

@@ -209,7 +209,8 @@ TEST_F(GameAdsTest, TheNativePanelShowsATipAndItsClickStartsTheMinuteAgain) {
   const int asked = log.Count("LoadNativeBanner ");
   WaitGame(46);
   EXPECT_EQ(log.Count("LoadNativeBanner "), asked + 1);
-  panel->HideNativeBannerAd();
+  // The ads switch turned off in settings takes it down, and it asks for no more.
+  Settings::SetInt(GameAds::kAdsSwitchKey, 0);
   EXPECT_FALSE(Shown("ButtonNativeAd"));
   WaitGame(46);
   EXPECT_EQ(log.Count("LoadNativeBanner "), asked + 1);
