@@ -213,6 +213,9 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   struct sigaction prev = g_previous[sig];
   if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) prev.sa_handler = SIG_DFL;
   ::sigaction(sig, &prev, nullptr);
+  // A fault the kernel raised comes again, with its own details, when the faulting instruction
+  // runs once more; a signal that was sent (abort, kill) has to be sent again.
+  if (info && info->si_code > 0 && sig != SIGABRT) return;
   ::raise(sig);
 }
 
