@@ -286,7 +286,13 @@ void MainMenuController::ShowToolTipFire(bool enable) {
 }
 
 void MainMenuController::ShowNativeBannerAd(bool enable) {
-  if (Engine::GameObject* panel = FindPopup(nativeBannerAd, "NativeBannerAd")) panel->SetActive(enable);
+  if (!nativeBannerAd) nativeBannerAd = gameObject()->GetComponentInChildren<Orvik::Helper::InGameNativeBannerAd>(true);
+  Orvik::Helper::InGameNativeBannerAd* panel = nativeBannerAd.Get();
+  if (!panel) return;
+  if (enable)
+    panel->ShowNativeBannerAd();
+  else
+    panel->HideNativeBannerAd();
 }
 
 void MainMenuController::OnBack() {

@@ -11,6 +11,7 @@
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiToggle.h"
+#include "services/InGameNativeBannerAd.h"
 #include "ui/GroupExtentController.h"
 #include "ui/GroupItemController.h"
 #include "ui/PopupBarAction.h"
@@ -62,7 +63,7 @@ class MainMenuController : public SandboxMenu {
   Engine::Ref<Engine::GameObject> objMainMenu;
   Engine::Ref<Engine::UiSlider> sliderMoveCam;
   Engine::Ref<Engine::GameObject> txtToolTipFire;
-  Engine::Ref<Engine::GameObject> nativeBannerAd;
+  Engine::Ref<Orvik::Helper::InGameNativeBannerAd> nativeBannerAd;
   Engine::Ref<Engine::UiButton> btnChooseMap, btnTutorial;
   // How long the fire tooltip stays, in real seconds.
   static constexpr float kToolTipSeconds = 3.0f;
