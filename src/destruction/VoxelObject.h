@@ -97,6 +97,15 @@ class VoxelObject : public Engine::Component, public VoxelObjectSettings, public
   void AddAutoDestroy(Engine::GameObject* fragment, const Engine::MaterialPtr& materialFx, float delay);
   void AddAutoDestroyRandom(Engine::GameObject* fragment, const Engine::MaterialPtr& materialFx);
 
+  // ---- saved sandboxes (VoxelObjectRestore.cpp)
+  // One flag per grid cell, in flat order: the model as it stands.
+  std::vector<bool> ActiveCells() const;
+  // Brings the model back to a saved state: cells the saved flags have empty are cleared (a
+  // saved state never adds cells), the pre-cut pieces that lost cells so are dropped as the
+  // ones released before the save, and the mesh is rebuilt. Returns the cells cleared, or -1
+  // (nothing changed) when the flags do not cover this grid.
+  int RestoreActiveCells(const std::vector<bool>& active);
+
   // Mesh rebuilds started since the object was created (what a burst of hits costs).
   int rebuildCount() const { return rebuildCount_; }
 
