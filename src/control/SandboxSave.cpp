@@ -14,6 +14,7 @@
 #include "common/ProjectilesType.h"
 #include "control/GameController.h"
 #include "control/SandboxSaveCodec.h"
+#include "destruction/VoxelFragment.h"
 #include "destruction/VoxelObject.h"
 #include "engine/core/Assets.h"
 #include "engine/core/AtomicFile.h"
@@ -143,10 +144,18 @@ struct Subtree {
   std::string prefix;  // "" for the object itself, "@Bone" for a loose bone
 };
 
+// A bone torn off the body itself, not one that hangs on a torn-off bone.
+bool TornOff(GameObject* bone, GameObject* o, const std::vector<RagdollAttachBone*>& parts) {
+  if (!bone || bone->IsChildOf(o)) return false;
+  for (RagdollAttachBone* other : parts)
+    if (GameObject* b = BoneOf(other); b && b != bone && bone->IsChildOf(b)) return false;
+  return true;
+}
+
 std::vector<Subtree> SubtreesOf(GameObject* o, const std::vector<RagdollAttachBone*>& parts) {
   std::vector<Subtree> out{{o, ""}};
   for (RagdollAttachBone* part : parts)
-    if (GameObject* bone = BoneOf(part); bone && !bone->IsChildOf(o)) out.push_back({bone, "@" + bone->name()});
+    if (GameObject* bone = BoneOf(part); TornOff(bone, o, parts)) out.push_back({bone, "@" + bone->name()});
   return out;
 }
 
@@ -321,18 +330,26 @@ Json SandboxSave::Capture() const {
 
     Json bodies = Json::array(), voxels = Json::array();
     for (const Subtree& s : trees) {
-      for (Engine::RigidBody* b : s.top->GetComponentsInChildren<Engine::RigidBody>(true))
+      for (Engine::RigidBody* b : s.top->GetComponentsInChildren<Engine::RigidBody>(true)) {
+        // A model's held pieces go with the model's cells, not as bodies of their own.
+        if (b->GetComponent<VoxelDestruction::VoxelFragment>()) continue;
         bodies.push_back({{"key", KeyFor(s, b->gameObject())},
                           {"position", ToJson(b->position())},
                           {"rotation", ToJson(b->rotation())},
                           {"velocity", ToJson(b->velocity())},
                           {"angularVelocity", ToJson(b->angularVelocity())}});
+      }
       for (VoxelObject* v : s.top->GetComponentsInChildren<VoxelObject>(true)) {
         if (!v->data.Consistent() || v->data.Blocks.empty()) continue;
         const auto& n = v->data.Size;
-        voxels.push_back({{"key", KeyFor(s, v->gameObject())},
-                          {"size", Json::array({n.x, n.y, n.z})},
-                          {"cells", SandboxSaveCodec::EncodeCells(v->ActiveCells())}});
+        Json model{{"key", KeyFor(s, v->gameObject())},
+                   {"size", Json::array({n.x, n.y, n.z})},
+                   {"cells", SandboxSaveCodec::EncodeCells(v->ActiveCells())}};
+        if (const std::vector<bool> held = v->HeldFragments(); !held.empty()) {
+          model["pieces"] = held.size();
+          model["held"] = SandboxSaveCodec::EncodeCells(held);
+        }
+        voxels.push_back(std::move(model));
       }
     }
     rec["bodies"] = std::move(bodies);
@@ -354,7 +371,7 @@ Json SandboxSave::Capture() const {
         partList.push_back({{"bone", bone->name()},
                             {"hp_path", a->hp_path},
                             {"is_break", a->is_break},
-                            {"loose", !bone->IsChildOf(o)},
+                            {"loose", TornOff(bone, o, parts)},
                             {"is_dead", a->is_dead},
                             {"is_avaiable_voxel", a->is_avaiable_voxel},
                             {"statuses", std::move(statuses)}});
@@ -619,7 +636,17 @@ void SandboxSave::Apply(Pending& p) {
             skipped.push_back(what + ": " + error);
             continue;
           }
-          if (model->RestoreActiveCells(*flags) < 0) skipped.push_back(what + ": the model is not built");
+          // Which pre-cut pieces were still held; without a list that fits, the model tells.
+          std::optional<std::vector<bool>> held;
+          if (v.contains("held") && v["held"].is_string() && v.contains("pieces") && v["pieces"].is_number_unsigned() &&
+              v["pieces"].get<uint64_t>() == model->fragmentsT.size()) {
+            std::string heldError;
+            held = SandboxSaveCodec::DecodeCells(v["held"].get_ref<const std::string&>(),
+                                                 static_cast<int64_t>(model->fragmentsT.size()), heldError);
+            if (!held) skipped.push_back(what + ": its pieces: " + heldError);
+          }
+          if (model->RestoreActiveCells(*flags, held ? &*held : nullptr) < 0)
+            skipped.push_back(what + ": the model is not built");
         }
       }
     }

@@ -27,7 +27,7 @@ class SandboxSave : public Engine::Component {
   // Limits a file must keep to (a save of a full sandbox is far below them).
   static constexpr uintmax_t kMaxFileBytes = 32u << 20;
   static constexpr size_t kMaxObjects = 256;
-  static constexpr size_t kMaxPartsPerObject = 128;
+  static constexpr size_t kMaxPartsPerObject = 512;
   static constexpr int kMaxModelSide = 512;
   static constexpr int kThumbWidth = 320, kThumbHeight = 180;
 

@@ -121,8 +121,10 @@ void PopupSaveSlots::Refresh() {
     if (Engine::UiButton* b = row.load.Get()) b->interactable = info.exists && info.error.empty();
     if (Engine::UiImage* img = row.thumb.Get()) {
       Engine::TexturePtr tex = info.thumbnail.empty() ? nullptr : Engine::Texture::Load(info.thumbnail.string());
-      img->sprite.Set(tex);
+      // Textures keep GL's bottom row first; the picture is drawn the right way up.
+      img->sprite.Set(tex, true);
       img->sprite.path.clear();
+      img->color = tex ? Engine::Color(1, 1, 1, 1) : Engine::Color(0.2f, 0.23f, 0.32f, 1);
     }
   }
 }

@@ -32,6 +32,7 @@ const Vector2 kFloor(480, 230);
 struct PartState {
   float hp = 0;
   bool broken = false, loose = false;
+  std::string hangsOn;  // what the part's bone hangs on: a torn-off shin keeps its foot
   std::set<Effect_Type> statuses;
   int voxels = 0;
 };
@@ -78,6 +79,7 @@ class SandboxSavesTest : public ListPanelFixture {
         p.hp = a->hp_path;
         p.broken = a->is_break;
         p.loose = !o.parent()->IsChildOf(d->gameObject());
+        p.hangsOn = o.parent()->parent() ? o.parent()->parent()->name() : "";
         for (auto& [t, _] : a->statusEffectDatas) p.statuses.insert(t);
         if (auto* m = a->Model()) p.voxels = m->GetVoxelCount();
         s.parts[o.parent()->name()] = p;
@@ -111,16 +113,16 @@ class SandboxSavesTest : public ListPanelFixture {
     }
   }
   std::string Status() const {
-    auto* t = UiSystem::Get().FindControl("Canvas/PopupSaves/Panel/Status");
-    auto* text = dynamic_cast<Engine::UiText*>(t);
-    return text ? text->text : "<no status>";
+    GameObject* popup = menu->gameObject()->Find("Canvas/PopupSaves");
+    auto* slots = popup ? popup->GetComponent<Orvik::UI::PopupSaveSlots>() : nullptr;
+    return slots ? slots->status() : "<no popup>";
   }
 };
 
 TEST_F(SandboxSavesTest, ThreeDamagedDollsComeBackAfterARestart) {
+  DragOut("Slot_doll_blue", kFloor);
+  DragOut("Slot_doll_green", Vector2(620, 230));
   menu->HideListItem();
-  DragOut("Slot_doll_blue", Vector2(380, 230));
-  DragOut("Slot_doll_green", Vector2(580, 230));
   std::vector<RagdollController*> dolls = Dolls();
   ASSERT_EQ(dolls.size(), 3u);
   Frames(40);  // they stand up and their parts are set up
@@ -181,6 +183,7 @@ TEST_F(SandboxSavesTest, ThreeDamagedDollsComeBackAfterARestart) {
       EXPECT_NEAR(ap.hp, bp.hp, 6.0f);
       EXPECT_EQ(ap.broken, bp.broken);
       EXPECT_EQ(ap.loose, bp.loose);
+      EXPECT_EQ(ap.hangsOn, bp.hangsOn);
       EXPECT_EQ(ap.statuses, bp.statuses);
       EXPECT_NEAR(ap.voxels, bp.voxels, 2 + bp.voxels / 20);
     }
