@@ -401,6 +401,11 @@ SandboxSave::Report SandboxSave::Save(int slot) {
     r.error = "no data folder to save in";
     return r;
   }
+  // Half-landed objects would be saved as they stand, before their state.
+  if (loading()) {
+    r.error = "a load is still landing";
+    return r;
+  }
   const Json j = Capture();
   r.restored = static_cast<int>(j["objects"].size());
   if (!Engine::WriteFileAtomic(file, j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n", r.error)) {
