@@ -14,6 +14,7 @@
 #include "engine/ui/UiCanvas.h"
 #include "services/GameAds.h"
 #include "ui/ButtonUI.h"
+#include "ui/PopupSaveSlots.h"
 #include "ui/SceneController.h"
 
 namespace Orvik::Controller {
@@ -141,7 +142,7 @@ bool MainMenuController::IsAnyPopupOpen() const {
   const auto objShown = [](const Engine::GameObject* o) { return o && o->activeInHierarchy(); };
   if (shown(popupBarAction.Get()) || shown(popupSliderProperty.Get()) || shown(popupPause.Get()) ||
       shown(popupSetting.Get()) || objShown(popupChooseMap.Get()) || objShown(popupTutorial.Get()) ||
-      objShown(popupJoystick.Get()))
+      objShown(popupJoystick.Get()) || Orvik::UI::PopupSaveSlots::AnyShown())
     return true;
   const SceneController* scenes = SceneController::Get();
   return scenes && (scenes->IsRateUsShown() || scenes->IsLoadingShown());

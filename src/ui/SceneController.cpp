@@ -61,10 +61,11 @@ void SceneController::Start() {
   rating_.seed(state[0] ^ state[1] ^ state[2] ^ state[3]);
   random_rating = DrawThreshold();
   was_rate_us = Orvik::Utils::GameUtils::GetIntLocal(Orvik::Utils::KeyLocal::Low_rating) == 1;
-  // Whatever set another pace while the services started, the game runs at its own after a
-  // moment (3 s on a clock running at 1.5 times real time); a game paused by then stays paused.
+  // Something that left the plain real-time pace (1) while the services started is undone
+  // after a moment (3 s on a clock running at 1.5 times real time); a pause or a slow motion
+  // chosen by then is the player's and stays.
   Engine::Tween::DelayedCall(3.0f, [] {
-    if (Engine::Time::timeScale != 0.0f) Engine::Time::timeScale = kTimeScale;
+    if (Engine::Time::timeScale == 1.0f) Engine::Time::timeScale = kTimeScale;
   }).SetTimeScale(kTimeScale).SetLink(this);
   if (Engine::UiButton* b = btnRateUs.Get()) {
     rateToken_ = b->onClick.Subscribe([this] { ShowPopupRateUs(); });
