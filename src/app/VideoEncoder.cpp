@@ -84,6 +84,9 @@ struct VideoEncoder::Impl {
       return false;
     }
     while ((rc = avcodec_receive_packet(ctx, packet)) >= 0) {
+      // A video packet without a duration ends the track's edit list at its own start, and
+      // players drop the last frame.
+      if (packet->duration <= 0 && ctx == video) packet->duration = 1;
       av_packet_rescale_ts(packet, ctx->time_base, stream->time_base);
       packet->stream_index = stream->index;
       rc = av_interleaved_write_frame(format, packet);
@@ -104,6 +107,7 @@ VideoEncoder::~VideoEncoder() = default;
 bool VideoEncoder::Open(const std::filesystem::path& file, int width, int height, int fps, bool withAudio,
                         int sampleRate, std::string& error) {
   Impl& m = *impl_;
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics would bury the progress line
   width &= ~1;
   height &= ~1;  // 4:2:0 wants even sides
   if (width < 2 || height < 2 || fps < 1) {

@@ -55,22 +55,25 @@ std::string ReadText(const std::filesystem::path& file) {
 }
 
 // A player's session in the sandbox, all of it through the input service: the list opened by
-// a press on the overlay, a crate grabbed and thrown at a barrel, a tap on the floor.
+// a press on the overlay, a crate grabbed, swung and let go, a drag and a tap on the floor.
 const char* kLiveSession = R"({
-  "scene": "SandboxScene", "size": [640, 360], "seed": 11, "duration": 2.4,
+  "scene": "SandboxScene", "size": [1280, 720], "seed": 11, "duration": 2.6,
   "steps": [
     {"at": 0.0, "spawn": "crate", "position": [0, 0.3, 2], "name": "thrown"},
     {"at": 0.0, "spawn": "barrel", "position": [2.5, 0.4, 1.8]},
     {"at": 0.05, "ui": "overlay"},
-    {"at": 0.4, "touch": {"finger": 0, "phase": "began", "screen": [320, 159]}},
-    {"at": 0.5, "drag": {"from": [320, 159], "to": [240, 235], "seconds": 0.4}},
-    {"at": 0.6, "touch": {"finger": 0, "phase": "moved", "screen": [260, 210]}},
-    {"at": 0.8, "touch": {"finger": 0, "phase": "moved", "screen": [300, 230]}},
-    {"at": 0.9, "touch": {"finger": 0, "phase": "moved", "screen": [430, 220]}},
-    {"at": 0.95, "touch": {"finger": 0, "phase": "moved", "screen": [510, 215]}},
-    {"at": 0.97, "touch": {"finger": 0, "phase": "ended", "screen": [510, 215]}},
-    {"at": 1.5, "tap": [200, 80]},
-    {"at": 2.4, "dump": "end.json"}
+    {"at": 0.5, "touch": {"finger": 0, "phase": "began", "screen": [640, 318]}},
+    {"at": 0.6, "touch": {"finger": 0, "phase": "moved", "screen": [600, 360]}},
+    {"at": 0.8, "touch": {"finger": 0, "phase": "moved", "screen": [520, 420]}},
+    {"at": 1.0, "touch": {"finger": 0, "phase": "moved", "screen": [480, 470]}},
+    {"at": 1.5, "touch": {"finger": 0, "phase": "moved", "screen": [560, 470]}},
+    {"at": 1.6, "touch": {"finger": 0, "phase": "moved", "screen": [700, 455]}},
+    {"at": 1.7, "touch": {"finger": 0, "phase": "moved", "screen": [860, 440]}},
+    {"at": 1.8, "touch": {"finger": 0, "phase": "moved", "screen": [1020, 430]}},
+    {"at": 1.82, "touch": {"finger": 0, "phase": "ended", "screen": [1020, 430]}},
+    {"at": 1.9, "drag": {"from": [300, 600], "to": [500, 600], "seconds": 0.3, "finger": 1}},
+    {"at": 2.4, "tap": [400, 160]},
+    {"at": 2.6, "dump": "end.json"}
   ]})";
 
 class ReplayTest : public ::testing::Test {
@@ -135,7 +138,7 @@ TEST_F(ReplayTest, AReplayedRecordingEndsWhereTheLiveSessionDid) {
   // The session did something the touches alone explain: the crate was thrown off its spot.
   const json* crate = nullptr;
   for (const auto& o : live["objects"])
-    if (o["name"].get<std::string>().rfind("crate", 0) == 0 && !crate) crate = &o;
+    if (o["name"] == "Crate" && !crate) crate = &o;
   ASSERT_TRUE(crate);
   EXPECT_GT(std::hypot((*crate)["position"][0].get<double>(), (*crate)["position"][2].get<double>() - 2.0), 0.5);
 }
