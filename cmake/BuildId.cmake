@@ -9,7 +9,7 @@ if(GIT)
                   OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
   if(rc EQUAL 0 AND head)
     set(id ${head})
-    execute_process(COMMAND ${GIT} diff HEAD -- src assets WORKING_DIRECTORY ${SRC}
+    execute_process(COMMAND ${GIT} diff HEAD -- src assets ":!*.md" WORKING_DIRECTORY ${SRC}
                     OUTPUT_VARIABLE changes RESULT_VARIABLE rc ERROR_QUIET)
     if(rc EQUAL 0 AND changes)
       string(SHA1 digest "${changes}")
