@@ -77,6 +77,7 @@ void SessionRecorder::Subscribe() {
 }
 
 void SessionRecorder::Unsubscribe() {
+  if (recording_ || watching_) return;  // the other use still listens
   if (clickToken_) Engine::UiButton::AnyClicked().Unsubscribe(clickToken_);
   clickToken_ = 0;
   clicked_.clear();
@@ -97,7 +98,6 @@ void SessionRecorder::Begin(const Session& session) {
     // The store itself says what is wrong with its file; the recording starts from none.
   }
   recording_ = true;
-  watching_ = false;
   entries_.clear();
   entries_.reserve(4096);
   scratch_.clear();
@@ -114,7 +114,6 @@ void SessionRecorder::Begin(const Session& session) {
 void SessionRecorder::BeginWatch() {
   Install();
   watching_ = true;
-  recording_ = false;
   watched_.clear();
   frameStart_ = Engine::Time::time();
   frame_ = 0;
@@ -171,16 +170,17 @@ void SessionRecorder::Checkpoints(std::vector<Entry>& out) {
 
 void SessionRecorder::EndOfFrame() {
   if (!recording_ && !watching_) return;
-  if (recording_) {
+  if (recording_)
     for (const Engine::Touch& t : Engine::TouchInput::Get().allTouches())
       if (t.phase != Engine::TouchPhase::Stationary)
         entries_.push_back({frameStart_, frame_, Kind::Touch, t.phase, t.fingerId, t.position, {}});
-    Checkpoints(entries_);
-  } else {
-    Checkpoints(scratch_);
-    for (auto& e : scratch_) watched_.push_back(std::move(e));
-    scratch_.clear();
+  // A replay that is recorded again both watches and records the same checkpoints.
+  Checkpoints(scratch_);
+  for (auto& e : scratch_) {
+    if (watching_) watched_.push_back(e);
+    if (recording_) entries_.push_back(std::move(e));
   }
+  scratch_.clear();
   frameStart_ = Engine::Time::time();
   ++frame_;
 }
