@@ -18,6 +18,7 @@
 #include "app/ScenarioSteps.h"
 #include "app/VideoEncoder.h"
 #include "common/BuildInfo.h"
+#include "common/KeyLocal.h"
 #include "engine/audio/WavFile.h"
 #include "engine/input/TouchInput.h"
 #include "engine/ui/UiSystem.h"
@@ -462,6 +463,11 @@ int ScenarioRunner::Execute(const Options& options) {
     else if (v["type"] == "float") Engine::Settings::SetFloat(key, v["value"].get<float>());
     else Engine::Settings::SetString(key, v["value"].get<std::string>());
   }
+  // A script plays as a returning player: the first run's tutorial would cover the scene the
+  // script touches, so it counts as seen unless the store says otherwise. A recording says
+  // itself whether the tutorial showed.
+  if (config_.headless && !isRecording_ && !Engine::Settings::HasKey(Orvik::Utils::KeyLocal::First_Tut))
+    Engine::Settings::SetInt(Orvik::Utils::KeyLocal::First_Tut, 1);
   Engine::Random::InitState(config_.seed);
   // A headless run is a reproducible script: worker jobs finish at the first frame that asks.
   Engine::JobSystem::SetFrameExact(config_.headless);
