@@ -6,12 +6,22 @@
 #include "app/AppModule.h"
 #include "app/CommandLine.h"
 #include "app/ScenarioRunner.h"
+#include "catalogue/UserModels.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 namespace {
+
+void UsageUserModels() {
+  // Where players put their own models; the data folder follows ORVIK_DATA_DIR, XDG_DATA_HOME, HOME.
+  const auto folder = Orvik::Data::UserModels::Folder();
+  std::fprintf(stderr,
+               "\nyour own models: .vox files (MagicaVoxel) in %s\n"
+               "  appear in the MY MODELS list at start and whenever the list is opened\n",
+               folder.empty() ? "models/ of the data folder (none found: HOME is not set)" : folder.c_str());
+}
 
 void Usage() {
   std::fputs(
@@ -24,6 +34,7 @@ void Usage() {
       "  --seed N          random seed, 0 to 4294967295\n"
       "  --duration S      run the scenario for S game seconds (1 to 3600) instead of its own\n",
       stderr);
+  UsageUserModels();
 }
 
 }  // namespace
