@@ -69,6 +69,7 @@ Json VoxelObjectFields(const UserModels::Entry& e, bool item) {
             {"objectScale", e.objectScale}, {"pivotType", "Center"},  {"useLayerParent", true},
             {"material", "Voxel"}};
   if (!item) {
+    v["loadingTime"] = 0;  // built at once, so its list picture can be taken
     v["createCollider"] = false;
     v["destructible"] = false;
     return v;
@@ -149,6 +150,16 @@ float UserModels::MassFor(int voxels, float scale) {
 }
 
 const std::vector<UserModels::Entry>& UserModels::Entries() { return Last(); }
+
+void UserModels::ForgetLooks() {
+  for (const auto& [file, seen] : Known()) {
+    if (seen.entry.templateDrag.empty()) continue;
+    Engine::Templates::Undefine(seen.entry.templateDrag);
+    Engine::Templates::Undefine(seen.entry.templateUI);
+  }
+  Known().clear();
+  Last().clear();
+}
 
 std::vector<UserModels::Entry> UserModels::Refresh(SO::DataSandBox& data) {
   std::vector<Entry> entries;

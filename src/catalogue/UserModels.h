@@ -41,6 +41,8 @@ class UserModels {
   // an entry per file in name order, at the end of `data`'s categories, replacing the one an
   // earlier look put there. Unchanged files are not read again.
   static std::vector<Entry> Refresh(SO::DataSandBox& data);
+  // Forgets what earlier looks read, as a new start would (the files beside the models stay).
+  static void ForgetLooks();
   // The entries of the last look.
   static const std::vector<Entry>& Entries();
   // The templates' size: metres per voxel for a model whose longest side is `side` voxels, and

@@ -119,11 +119,11 @@ void ItemSlotUI::ShowError(const std::string& error) {
   GameObject* shown = nullptr;
   for (const auto& c : gameObject()->children())
     if (c->name() == "Error") shown = c.get();
+  if (icon) icon->gameObject()->SetActive(error.empty());
   if (error.empty()) {
     if (shown) shown->SetActive(false);
     return;
   }
-  if (icon) icon->sprite.texture.reset();
   if (!shown) {
     shown = GameObject::Create("Error", gameObject());
     auto* t = shown->AddComponent<Engine::UiText>();

@@ -31,9 +31,8 @@ class UserModelsTest : public ::testing::Test {
     Engine::Settings::SetDirectory(dir);
   }
   void TearDown() override {
-    DataSandBox empty;
     fs::remove_all(dir);
-    UserModels::Refresh(empty);  // forgets the templates of this test's files
+    UserModels::ForgetLooks();  // and the templates of this test's files
     Engine::Settings::SetDirectory({});
     Engine::World::Get().Reset();
   }

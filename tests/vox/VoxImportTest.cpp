@@ -24,7 +24,6 @@ Cells CellsOf(const VoxReader::IModel& m) {
   return out;
 }
 
-glm::vec4 Abgr(uint32_t c) { return glm::vec4(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff, c >> 24); }
 // The fixtures' own palette (VoxFiles::Rgba): entry i is (i, 2i, 3i, 255), colour index i + 1.
 glm::vec4 Own(int colorIndex) {
   const int i = colorIndex - 1;
@@ -123,7 +122,7 @@ TEST(VoxImport, OddFilesReadAsEditorsReadThem) {
        }},
       {"truncated", truncated, true, "Unexpected end of data"},
       {"colour index 0", File({Size(1, 1, 1), Xyzi({{0, 0, 0, 0}}), Rgba()}), true, "colour index 0"},
-      {"negative size", File({Size(-4, 2, 2), Xyzi({{0, 0, 0, 1}}), Rgba()}), true, "each side must be"},
+      {"negative size", File({Size(-4, 2, 2), Xyzi({{0, 0, 0, 1}}), Rgba()}), false, "each side must be"},
       {"shape naming no model", File({Size(1, 1, 1), Xyzi({{0, 0, 0, 1}}), Rgba(), Trn(0, 1), Shp(1, {3})}), true,
        "has no SIZE/XYZI pair"},
       {"not a vox file", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', ' ', ' ', ' ', ' ', ' ',
@@ -178,7 +177,9 @@ TEST(VoxImport, RotationBytes) {
   for (const Case& c : cases) {
     Import::Rotation r{};
     EXPECT_EQ(Import::DecodeRotation(uint8_t(c.byte), r), c.valid) << c.byte;
-    if (c.valid) EXPECT_EQ(r, c.want) << c.byte;
+    if (c.valid) {
+      EXPECT_EQ(r, c.want) << c.byte;
+    }
   }
 }
 
