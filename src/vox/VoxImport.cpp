@@ -61,6 +61,11 @@ constexpr std::array<uint32_t, 256> kDefaultPalette = {
 
 // Largest SIZE accepted per axis of one model; the editor's own limit is 256.
 constexpr int64_t kMaxModelSide = 2048;
+// What a scene graph may ask for: a node shared by several groups is walked once for each, so a
+// small file could otherwise ask for billions of visits; and the voxels all instances hold.
+constexpr int64_t kMaxNodeVisits = int64_t(1) << 20;
+constexpr int kMaxSceneDepth = 1024;
+constexpr int64_t kMaxSourceVoxels = int64_t(1) << 26;
 
 int32_t ReadInt(std::span<const uint8_t> d, size_t at) {
   return static_cast<int32_t>(uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
@@ -228,8 +233,13 @@ class SceneWalk {
   void Walk(int id, const Rotation& r, const glm::i64vec3& t, int depth) {
     auto it = nodes_.find(id);
     if (it == nodes_.end()) return;
-    if (depth > 4 * static_cast<int>(nodes_.size()) || !path_.insert(id).second) {
+    if (!path_.insert(id).second) {
       throw InvalidDataException("Can not extract models, because the scene graph has a cycle!");
+    }
+    if (depth > kMaxSceneDepth || ++visits_ > kMaxNodeVisits) {
+      throw InvalidDataException(fmt::format(
+          "Can not extract models, because the scene graph is deeper than {} nodes or asks for more than {} visits!",
+          kMaxSceneDepth, kMaxNodeVisits));
     }
     const INodeChunk* node = it->second;
     if (auto tr = dynamic_cast<const ITransformNodeChunk*>(node)) {
@@ -277,6 +287,7 @@ class SceneWalk {
   std::vector<const INodeChunk*> transforms_;
   std::set<int> listed_;
   std::set<int> path_;
+  int64_t visits_ = 0;
   std::vector<Instance> out_;
 };
 
@@ -349,6 +360,10 @@ VoxFilePtr ReadSanitized(std::shared_ptr<const Bytes> bytes, ImportReport& repor
     }
     const auto* rec = records[static_cast<size_t>(in.model)];
     report.sourceVoxels += rec ? static_cast<int64_t>(rec->Count()) : static_cast<int64_t>(voxels[static_cast<size_t>(in.model)]->Voxels().size());
+  }
+  if (report.sourceVoxels > kMaxSourceVoxels) {
+    throw InvalidDataException(fmt::format(
+        "Can not extract models, because they would hold more than {} voxels!", kMaxSourceVoxels));
   }
   const glm::i64vec3 extent = hi - lo + glm::i64vec3(1);
   report.sceneSize = glm::ivec3(glm::min(extent, glm::i64vec3(INT32_MAX)));

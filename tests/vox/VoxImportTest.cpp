@@ -68,6 +68,15 @@ TEST(VoxImport, OddFilesReadAsEditorsReadThem) {
   Bytes truncated = File({Size(2, 2, 2), Xyzi({{0, 0, 0, 1}}), Rgba()});
   truncated.resize(truncated.size() - 3);
 
+  // Each group lists the next transform twice: walked naively, 2^40 visits.
+  Bytes doubling = Cat({Size(1, 1, 1), Xyzi({{0, 0, 0, 1}}), Rgba()});
+  for (int level = 0; level < 40; ++level) {
+    VoxBytes::Append(doubling, Trn(2 * level, 2 * level + 1));
+    VoxBytes::Append(doubling, Grp(2 * level + 1, {2 * level + 2, 2 * level + 2}));
+  }
+  VoxBytes::Append(doubling, Trn(80, 81));
+  VoxBytes::Append(doubling, Shp(81, {0}));
+
   const std::vector<OddFile> cases = {
       {"no RGBA chunk: the editor's default palette", File({Size(2, 2, 2), Xyzi({{0, 0, 0, 1}, {1, 1, 1, 216}})}),
        true, nullptr, {2, 2, 2},
@@ -125,6 +134,7 @@ TEST(VoxImport, OddFilesReadAsEditorsReadThem) {
       {"negative size", File({Size(-4, 2, 2), Xyzi({{0, 0, 0, 1}}), Rgba()}), false, "each side must be"},
       {"shape naming no model", File({Size(1, 1, 1), Xyzi({{0, 0, 0, 1}}), Rgba(), Trn(0, 1), Shp(1, {3})}), true,
        "has no SIZE/XYZI pair"},
+      {"a scene graph that multiplies itself", VoxBytes::File(150, doubling), false, "visits"},
       {"not a vox file", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', ' ', ' ', ' ', ' ', ' ',
                                ' ', ' ', ' '},
        true, "MAIN"},
