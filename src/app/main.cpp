@@ -7,12 +7,22 @@
 #include "app/CommandLine.h"
 #include "app/RecordedSession.h"
 #include "app/ScenarioRunner.h"
+#include "catalogue/UserModels.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 namespace {
+
+void UsageUserModels() {
+  // Where players put their own models; the data folder follows ORVIK_DATA_DIR, XDG_DATA_HOME, HOME.
+  const auto folder = Orvik::Data::UserModels::Folder();
+  std::fprintf(stderr,
+               "\nyour own models: .vox files (MagicaVoxel) in %s\n"
+               "  appear in the MY MODELS list at start and whenever the list is opened\n",
+               folder.empty() ? "models/ of the data folder (none found: HOME is not set)" : folder.c_str());
+}
 
 void Usage() {
   std::fputs(
@@ -29,6 +39,7 @@ void Usage() {
       "  --video OUT.mp4   headless scenario: encode every frame and the sound into a clip\n"
       "  --fps N           the clip's frames a second (default 30)\n",
       stderr);
+  UsageUserModels();
 }
 
 }  // namespace

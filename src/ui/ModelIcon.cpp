@@ -1,5 +1,6 @@
 #include "ui/ModelIcon.h"
 
+#include "destruction/VoxelObject.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
@@ -31,6 +32,13 @@ Engine::TexturePtr ModelIcon::ForTemplate(const std::string& templateName) {
   Engine::GameObject* model =
       Engine::Templates::Instantiate(templateName, nullptr, kStudio, glm::identity<Engine::Quaternion>());
   if (!model) return nullptr;
+  // Voxel models that build as they start (no loading time) are started now: the picture is
+  // taken before the next frame would start them.
+  std::vector<VoxelDestruction::VoxelObject*> voxels;
+  model->GetComponentsInChildren(voxels, false);
+  // The model is put away before that frame, so the world never starts them a second time.
+  for (auto* v : voxels)
+    if (v->loadingTime == 0 && !v->started()) v->Start();
   auto target = std::make_unique<Engine::RenderTexture>(kSize, kSize);
   if (!target->valid()) {
     Engine::World::Destroy(model);

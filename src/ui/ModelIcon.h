@@ -16,6 +16,8 @@ class ModelIcon {
   // Null without a renderer or when the template cannot be built.
   static Engine::TexturePtr ForTemplate(const std::string& templateName);
   static void Clear();
+  // Drops one template's picture, so the next call draws it again.
+  static void Forget(const std::string& templateName) { Cache().erase(templateName); }
 
  private:
   struct Entry {
