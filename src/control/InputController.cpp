@@ -328,7 +328,11 @@ void InputController::OnEndDragFirst(const Vector3& p) {
   if (tap) {
     GameController* gc = GameController::Get();
     SandboxMenu* menu = SandboxMenu::Get();
-    if (DraggerItem* item = HeldItem()) {
+    if (gc && gc->IsPlacingRope() && !(menu && menu->IsDeleteItem())) {
+      // A rope is tied to whatever the tap meets, a doll or an item as well as the room.
+      RaycastHit hit;
+      if (CastThrough(p, &hit)) gc->OnClickNoneDragger(hit.point, p);
+    } else if (DraggerItem* item = HeldItem()) {
       if (menu && menu->IsDeleteItem()) {
         // Through the controller, so the item also leaves its list of created objects.
         if (gc)

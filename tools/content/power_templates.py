@@ -64,7 +64,8 @@ def port(second):
                 {"type": "SphereCollider", "radius": 0.45, "isTrigger": True, "enabled": False},
                 {"type": "PowerTeleport", "prefix": "teleport_", "colliderTrigger": {"ref": ""},
                  "assetTeleport": {"ref": "Visual"}, "other_port": second,
-                 "teleportSpeedEntrance": 5, "teleportSpeedExit": 20, "time_destroy": 15}],
+                 "teleportSpeedEntrance": 5, "teleportSpeedExit": 20, "time_destroy": 15,
+                 "clipTeleport": "sounds/portal_whoosh"}],
             "children": [{"name": "Visual", "children": [
                 model("power_portal", 0.03, layer="Ignore_raycast"),
                 particles("Shimmer", (0.4, 0.9, 1.0, 1) if not second else (1.0, 0.6, 0.25, 1), 30, (0.1, 0.4),
