@@ -218,6 +218,8 @@ void InputController::HandleSecond(const Engine::Touch& touch) {
 void InputController::OnBeginDragFirst(const Vector3& p) {
   isDraggingFirst = true;
   touchModeFirst = TouchMode::Click;
+  // While a rope is being tied the finger only marks where: a grab would take the selection.
+  if (GameController* gc = GameController::Get(); gc && gc->IsPlacingRope()) return;
   RaycastHit hit;
   if (!CastThrough(p, &hit)) return;
   Engine::GameObject* target = HitObject(hit);

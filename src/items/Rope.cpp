@@ -307,18 +307,22 @@ void Rope::FixedUpdate() {
     LetDollHang(h->ownBody());
     LetDollHang(h->connectedBody());
   }
+}
+
+void Rope::Update() {
+  // The frame's physics steps are done; what changes a link's speed from here to LateUpdate is
+  // a push from outside the simulation.
   for (int i = 0; i < SegmentCount(); ++i)
     if (Engine::RigidBody* b = Segment(i)) lastVelocity_[size_t(i)] = b->velocity();
 }
 
 void Rope::CheckBlast() {
-  // Between the last step and now nothing but a blast (which throws bodies by setting their
-  // speed at once) changes a link's speed.
+  // Since Update nothing but a blast (which throws bodies by setting their speed at once)
+  // changes a link's speed.
   for (int i = 0; i < SegmentCount(); ++i) {
     Engine::RigidBody* b = Segment(i);
     if (!b) continue;
     const bool struck = glm::length(b->velocity() - lastVelocity_[size_t(i)]) > blastSpeedChange;
-    lastVelocity_[size_t(i)] = b->velocity();
     if (struck) Cut(i + (i + 1 < SegmentCount() ? 1 : 0));
   }
 }

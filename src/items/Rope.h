@@ -42,7 +42,7 @@ class Rope : public Engine::Component {
  public:
   float segmentLength = 0.25f;
   float radius = 0.03f;
-  float segmentMass = 1.0f;
+  float segmentMass = 0.3f;
   float drag = 0.3f;
   float angularDrag = 2.0f;
   int solverIterations = 30;
@@ -51,13 +51,12 @@ class Rope : public Engine::Component {
   // The length limit's share of the rope's length: a little short, so the chain never goes
   // quite taut and its links never take the load.
   float holdShare = 0.98f;
-  // The links carry only themselves (the length limit carries the load), so a blast's jolt
-  // breaks them long before a doll's weight could.
-  float linkBreakForce = 400;
+  // The links carry only themselves and each other (the length limit carries the load).
+  float linkBreakForce = 2000;
   float holdBreakForce = 25000;
   float burnSeconds = 1.0f;
-  // A link whose speed changed by more than this since the last physics step was thrown by a
-  // blast, and parts.
+  // A link whose speed changed by more than this between the frame's physics and its late
+  // update was thrown by a blast, and parts.
   float blastSpeedChange = 4.0f;
   // A hanging rope reaches down to this height above what lies under it, within min..max.
   float hangClearance = 1.4f;
@@ -122,6 +121,7 @@ class Rope : public Engine::Component {
   float JointGap() const;
 
   void FixedUpdate() override;
+  void Update() override;
   void LateUpdate() override;
   void OnDestroy() override;
 

@@ -19,7 +19,8 @@ const Json* RopeIn(const Json& dump) {
     if (const Json* r = Component(o, "Rope")) return r;
   return nullptr;
 }
-// The lowest and the pelvis height of the bones of the doll whose path starts with `root`.
+// The lowest and the pelvis height of the bones of the doll whose path starts with `root` (its
+// walking root, which keeps to the floor under the doll, is no bone).
 struct DollHeight {
   float lowest = 1e9f, pelvis = 1e9f;
 };
@@ -27,7 +28,7 @@ DollHeight HeightOf(const Json& dump, const std::string& root) {
   DollHeight h;
   for (const auto& o : dump["objects"]) {
     const std::string path = o["path"];
-    if (!path.starts_with(root) || !Component(o, "RigidBody")) continue;
+    if (!path.starts_with(root) || !Component(o, "RigidBody") || path.ends_with("/Root")) continue;
     const float y = o["position"][1];
     h.lowest = std::min(h.lowest, y);
     if (path.ends_with("/Pelvis")) h.pelvis = y;
