@@ -1,7 +1,8 @@
-// Ropes under load, without rendering. BM_RopeDollHanging: a doll hung by its chest from a fixed
-// point for 5 minutes of game time; counters: the largest gap any rope joint opened, the
-// kinetic energy of doll and rope over the first and the last second (it must fall: the doll
-// comes to rest), and whether any position went non-finite. BM_FiveRopesThreeDolls: five
+// Ropes under load, without rendering. BM_RopeDollHanging: a doll (alive, or dead so that its
+// muscles stay still) hung by its chest from a fixed point for 5 minutes of game time;
+// counters: the largest gap any rope joint opened over the run and over its last minute (drift
+// would grow) and when the largest opened, the kinetic energy of doll and rope over the first and the last second (it must
+// fall: the doll comes to rest), and whether any position went non-finite. BM_FiveRopesThreeDolls: five
 // ropes, three dolls hanging on three of them, one crate on another, one rope tied between two
 // walls; mean and worst physics milliseconds per 60 Hz frame over 3 s. One job worker.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "items/Rope.h"
+#include "ragdoll/RagdollController.h"
 
 namespace {
 
@@ -80,24 +82,31 @@ void BM_RopeDollHanging(benchmark::State& state) {
   const int workers = JobSystem::Get().WorkerCount();
   JobSystem::Get().SetWorkerCount(1);
   World& w = World::Get();
-  double firstSecond = 0, lastSecond = 0, gap = 0;
+  double firstSecond = 0, lastSecond = 0, gap = 0, lastMinuteGap = 0, gapAt = 0;
   bool finite = true;
   const int frames = 60 * 300;
   for (auto _ : state) {
     state.PauseTiming();
     Room();
     Hung h = HangDoll(0);
-    firstSecond = lastSecond = gap = 0;
+    firstSecond = lastSecond = gap = lastMinuteGap = 0;
+    if (state.range(0) == 0)
+      if (auto* c = h.doll->GetComponent<Orvik::Controller::RagdollController>()) c->SetDead();
     state.ResumeTiming();
     for (int f = 0; f < frames; ++f) {
       w.Step(kFrame);
       if (f < 60) firstSecond = std::max(firstSecond, Energy(h, &finite));
       if (f >= frames - 60) lastSecond = std::max(lastSecond, Energy(h, &finite));
-      gap = std::max(gap, double(h.rope->JointGap()));
+      const double g = h.rope->JointGap();
+      if (f >= frames - 3600) lastMinuteGap = std::max(lastMinuteGap, g);
+      if (g > gap) gapAt = f * kFrame;
+      gap = std::max(gap, g);
     }
     state.counters["cuts"] = h.rope->cuts;
   }
   state.counters["maxJointGapCm"] = gap * 100;
+  state.counters["maxJointGapLastMinuteCm"] = lastMinuteGap * 100;
+  state.counters["maxJointGapAtS"] = gapAt;
   state.counters["energyFirstSecondJ"] = firstSecond;
   state.counters["energyLastSecondJ"] = lastSecond;
   state.counters["allFinite"] = finite ? 1 : 0;
@@ -141,5 +150,5 @@ void BM_FiveRopesThreeDolls(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RopeDollHanging)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RopeDollHanging)->ArgName("alive")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FiveRopesThreeDolls)->Unit(benchmark::kMillisecond)->Iterations(2);
