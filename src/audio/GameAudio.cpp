@@ -87,6 +87,8 @@ void GameAudio::PlayMusic(const std::string& channel, const AudioClipRef& music,
   AudioSource* s = GetMusicChannel(channel);
   if (!s) {
     s = CreateChannel(channel, kChannelPriority);
+    // Slow motion deepens the sounds, not the music.
+    s->scaledPitch = false;
     channels_music[channel] = s;
   }
   // The same track already playing goes on undisturbed.

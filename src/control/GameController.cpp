@@ -10,6 +10,7 @@
 #include "control/InputController.h"
 #include "control/SceneBoundsGuard.h"
 #include "control/SandboxMenu.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
@@ -92,6 +93,33 @@ GameObject* GameController::CreateUnderContainer(const std::string& templateName
   if (!o) return nullptr;
   o->transform().SetLocalScale(Vector3(1));
   o->transform().SetPosition(position);
+  std::erase_if(createdTemplates_, [](const auto& e) { return !e.first; });
+  createdTemplates_.emplace_back(o, templateName);
+  return o;
+}
+
+std::string GameController::TemplateOf(const GameObject* object) const {
+  if (!object) return {};
+  for (const auto& [o, name] : createdTemplates_)
+    if (o.Get() == object) return name;
+  // The authored doll is a template instance named as its template.
+  if (object == firstDoll.Get() && Engine::Assets::Exists(Engine::Templates::PathOf(object->name())))
+    return object->name();
+  return {};
+}
+
+GameObject* GameController::RestoreCreated(const std::string& templateName, bool isDoll, const Vector3& position,
+                                           const Engine::Quaternion& rotation) {
+  if (isDoll && count_doll >= max_doll) return nullptr;
+  GameObject* o = CreateUnderContainer(templateName, position);
+  if (!o) return nullptr;
+  o->transform().SetRotation(rotation);
+  if (isDoll) {
+    count_doll += 1;
+    if (auto* menu = SandboxMenu::Get()) menu->UpdateCurrentDoll(count_doll, max_doll);
+    lstDollCreated.push_back(o);
+  }
+  lstObjCreated.push_back(o);
   return o;
 }
 
@@ -165,6 +193,7 @@ void GameController::ClearAll() {
   lstDollCreated.clear();
   lstObjCreated.clear();
   lstDollDead.clear();
+  createdTemplates_.clear();
   count_doll = 0;
   if (auto* menu = SandboxMenu::Get()) menu->UpdateCurrentDoll(0, max_doll);
 }

@@ -77,6 +77,13 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
   std::optional<float> CreationDepth() const override;
   void ClearSelection() override { SetItemSelected(nullptr); }
 
+  // What a saved sandbox needs: the template an object was made from (the authored first
+  // doll's is its name), and an object put back as CreateItem places one, counted the same
+  // way. None when it cannot be made or a doll would pass the limit.
+  std::string TemplateOf(const Engine::GameObject* object) const;
+  Engine::GameObject* RestoreCreated(const std::string& templateName, bool isDoll, const Engine::Vector3& position,
+                                     const Engine::Quaternion& rotation);
+
   // The point of the camera's line of sight through `worldPoint` at the creation plane's depth.
   Engine::Vector3 CreationPoint(const Engine::Vector3& worldPoint) const;
 
@@ -98,6 +105,7 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
   Engine::Routine WaitFps();
   void PlaceRope(const Orvik::Data::SO::ItemDataSO& entry, const Engine::Vector3& posTouch);
   Engine::GameObject* CreateUnderContainer(const std::string& templateName, const Engine::Vector3& position);
+  std::vector<std::pair<Engine::Ref<Engine::GameObject>, std::string>> createdTemplates_;
 };
 
 }  // namespace Orvik::Controller

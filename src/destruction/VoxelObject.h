@@ -97,6 +97,18 @@ class VoxelObject : public Engine::Component, public VoxelObjectSettings, public
   void AddAutoDestroy(Engine::GameObject* fragment, const Engine::MaterialPtr& materialFx, float delay);
   void AddAutoDestroyRandom(Engine::GameObject* fragment, const Engine::MaterialPtr& materialFx);
 
+  // ---- saved sandboxes (VoxelObjectRestore.cpp)
+  // One flag per grid cell, in flat order: the model as it stands.
+  std::vector<bool> ActiveCells() const;
+  // One flag per pre-cut piece: still held in the model (not thrown out yet).
+  std::vector<bool> HeldFragments() const;
+  // Brings the model back to a saved state: cells the saved flags have empty are cleared (a
+  // saved state never adds cells), the pre-cut pieces released before the save are dropped
+  // (`held` as HeldFragments gave it; without it, the pieces whose cells are all empty), and
+  // the mesh is rebuilt. Returns the cells cleared, or -1 (nothing changed) when the flags do
+  // not cover this grid.
+  int RestoreActiveCells(const std::vector<bool>& active, const std::vector<bool>* held = nullptr);
+
   // Mesh rebuilds started since the object was created (what a burst of hits costs).
   int rebuildCount() const { return rebuildCount_; }
 
@@ -107,6 +119,7 @@ class VoxelObject : public Engine::Component, public VoxelObjectSettings, public
   Engine::Routine CreateDestructionDrippingFragment(int count, Engine::MaterialPtr materialFx);
   Engine::Routine FinishDestruction(float relativeVel, Engine::Vector3 point);
   Engine::Routine RebuildAfterWork();
+  Engine::Routine RebuildWhenIdle();
   void BuildFragmentObjects(const std::vector<std::vector<int>>& fragments, bool deactivateWhileBuilding);
   void ReleaseFragment(Engine::GameObject* fragment, const Engine::Vector3& normal);
   void AddModelRigidBody();

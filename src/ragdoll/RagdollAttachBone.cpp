@@ -215,6 +215,13 @@ void RagdollAttachBone::SetBreakBoneWhenDead() {
   RagdollCheckHpBreak(false);
 }
 
+bool RagdollAttachBone::TearLooseWithoutReport() {
+  Engine::GameObject* bone = actionDragDoll ? actionDragDoll->GetBoneByAttach(gameObject()) : nullptr;
+  if (!bone) return false;
+  is_break = true;
+  return TearLoose(actionDragDoll->ragdoll.Get(), bone);
+}
+
 void RagdollAttachBone::SetNoneInteractableBone() {
   Engine::GameObject* bone = actionDragDoll ? actionDragDoll->GetBoneByAttach(gameObject()) : nullptr;
   if (!bone) {

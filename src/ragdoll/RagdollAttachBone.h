@@ -78,6 +78,9 @@ class RagdollAttachBone : public Engine::Component {
   void RagdollCheckHpBreak(bool isDead);
   void SetBreakBoneWhenDead();
   void SetNoneInteractableBone();
+  // Frees the part's bone from the body as a tear-off does, but reports nothing to the doll:
+  // a restored sandbox sets the doll's health and lost paths itself. False when already loose.
+  bool TearLooseWithoutReport();
   void FindBoneChildToBreak(Engine::GameObject* bone);
   // A lasting status: the first of its type starts ticking, a repeat only costs `hitDamg`.
   // Returns the part's tear-off threshold at full HP.

@@ -11,6 +11,7 @@
 #include "control/GameController.h"
 #include "services/GameAds.h"
 #include "ui/ButtonUI.h"
+#include "ui/PopupSaveSlots.h"
 
 namespace Orvik::Controller {
 
@@ -126,7 +127,7 @@ void MainMenuController::HideAllButtonWhenControlDoll(bool hide) {
 bool MainMenuController::IsAnyPopupOpen() const {
   const auto shown = [](const Orvik::UI::PopupView* p) { return p && p->IsShown(); };
   return shown(popupBarAction.Get()) || shown(popupSliderProperty.Get()) || shown(popupPause.Get()) ||
-         shown(popupSetting.Get());
+         shown(popupSetting.Get()) || Orvik::UI::PopupSaveSlots::AnyShown();
 }
 
 namespace {

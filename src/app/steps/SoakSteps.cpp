@@ -3,7 +3,8 @@
 //   {"at": 29, "record": "cleared"}    adds a record to summary.json's "records": the game time,
 //       the object count, how many objects stand at non-finite positions, how far the farthest
 //       and how low the lowest simulated body is, and the process's memory (RSS and its peak,
-//       in MB)
+//       in MB), the game's time scale, the frame count, the physics steps so far and the sounds'
+//       pitch factor
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/ScenarioSteps.h"
 #include "control/GameController.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -97,7 +99,11 @@ ORVIK_SCENARIO_STEP(Record) {
                               {"farthest", farthest},
                               {"lowest", std::isfinite(lowest) ? lowest : 0.0},
                               {"rssMB", ResidentMB()},
-                              {"peakRssMB", PeakResidentMB()}});
+                              {"peakRssMB", PeakResidentMB()},
+                              {"timeScale", Engine::Time::timeScale},
+                              {"frame", Engine::Time::frameCount()},
+                              {"fixedSteps", std::llround(Engine::Time::fixedTime() / Engine::Time::fixedDeltaTime)},
+                              {"pitchScale", Engine::AudioSystem::Get().pitchScale()}});
   };
   return k;
 }

@@ -30,13 +30,15 @@ class AudioSource : public Component {
   float spatialBlend = 0.0f;  // 0: 2D, above 0: positional
   float minDistance = 1.0f;
   float maxDistance = 500.0f;
+  // Follows the audio system's pitch scale (slow motion); music keeps its own pitch.
+  bool scaledPitch = true;
 
   static void DeclareFields(auto& f) {
     f("clip", &AudioSource::clip)("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)(
         "volume", &AudioSource::volume)("pitch", &AudioSource::pitch)("loop", &AudioSource::loop)(
         "mute", &AudioSource::mute)("playOnAwake", &AudioSource::playOnAwake)("priority", &AudioSource::priority)(
         "spatialBlend", &AudioSource::spatialBlend)("minDistance", &AudioSource::minDistance)(
-        "maxDistance", &AudioSource::maxDistance);
+        "maxDistance", &AudioSource::maxDistance)("scaledPitch", &AudioSource::scaledPitch);
   }
 
   void Play();

@@ -276,7 +276,7 @@ void AudioSystem::ApplySettings(AudioSource& s) {
   const ALuint id = s.voice();
   if (!id || !context_) return;
   alSourcef(id, AL_GAIN, s.EffectiveVolume());
-  alSourcef(id, AL_PITCH, std::clamp(s.pitch, 0.01f, 10.0f));
+  alSourcef(id, AL_PITCH, std::clamp(s.pitch * (s.scaledPitch ? pitchScale_ : 1.0f), 0.01f, 10.0f));
   alSourcei(id, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
   if (s.spatialBlend > 0.0f) {
     ALfloat p[3];
@@ -293,6 +293,10 @@ void AudioSystem::ApplySettings(AudioSource& s) {
     alSourcefv(id, AL_POSITION, zero);
     alSourcef(id, AL_ROLLOFF_FACTOR, 0.0f);
   }
+}
+
+void AudioSystem::SetPitchScale(float scale) {
+  pitchScale_ = std::isfinite(scale) ? std::clamp(scale, 0.05f, 4.0f) : 1.0f;
 }
 
 void AudioSystem::ReleaseBuffer(uint32_t buffer) {

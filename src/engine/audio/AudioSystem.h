@@ -60,6 +60,10 @@ class AudioSystem : public WorldSystem {
   WavFile RenderWhileStepping(float seconds, float frameDelta);
 
   int maxVoices = 32;
+  // A factor on every playing source's pitch (those with scaledPitch), applied from the next
+  // refresh on: the game slows its sounds with its clock. Kept within 0.05..4.
+  void SetPitchScale(float scale);
+  float pitchScale() const { return pitchScale_; }
   int playingVoices() const;
 
   // AudioSource's side.
@@ -91,6 +95,7 @@ class AudioSystem : public WorldSystem {
   std::vector<Voice> voices_;
   std::vector<uint32_t> buffers_;
   bool inWorld_ = false;
+  float pitchScale_ = 1.0f;
   double pacedSeconds_ = 0;
   int64_t pacedFrames_ = 0;
   WavFile capture_;
