@@ -54,4 +54,10 @@ Engine::TexturePtr ModelIcon::ForTemplate(const std::string& templateName) {
   return e.target->AsTexture();
 }
 
+std::vector<uint8_t> ModelIcon::Pixels(const std::string& templateName) {
+  if (!ForTemplate(templateName)) return {};
+  const Entry& e = Cache()[templateName];
+  return e.target ? e.target->ReadPixels() : std::vector<uint8_t>{};
+}
+
 }  // namespace Orvik::UI
