@@ -1,8 +1,10 @@
 // libFuzzer target for the road a model file takes when a voxel object loads it: read, grid,
-// a mesh from every builder, and the cut into fragments a model without a fragment file gets.
+// a mesh from every builder, and the cut into fragments a model without a fragment file gets;
+// the same for import mode (players' own files), whose one merged model must keep its limits.
 // Any input either stops with the reader's or the grid's own error or goes all the way;
 // anything else (another exception, a crash, a hang, a huge allocation, builders that
 // disagree, a cut that does not read back from its fragment file) is a finding.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "vox/VoxExceptions.h"
+#include "vox/VoxImport.h"
 #include "vox/VoxReader.h"
 #include "voxel/MeshBuilder.h"
 #include "voxel/MeshBuilderParallel.h"
@@ -97,6 +100,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const uint8_t kNone = 0;
   std::span<const uint8_t> bytes = data ? std::span<const uint8_t>(data, size) : std::span<const uint8_t>(&kNone, 0);
+  try {
+    const auto imported = VoxReader::Import::Read(bytes);
+    if (imported->Models().size() != 1) Finding("import mode made other than one model");
+    const auto& model = *imported->Models().front();
+    const glm::vec3 s = model.Size();
+    if (std::max({s.x, s.y, s.z}) > VoxReader::Import::MaxSide ||
+        static_cast<int64_t>(model.Voxels().size()) > VoxReader::Import::MaxVoxels)
+      Finding("import mode passed its limits");
+    LoadModel(model);
+  } catch (const VoxReader::VoxError&) {
+  }
   VoxReader::VoxFilePtr file;
   try {
     file = VoxReader::Read(bytes);

@@ -2,6 +2,7 @@
 // Platform services the executable starts (physics, rendering, audio, input, ...). Each service
 // registers one module from its own file under src/app/modules/, so the app never lists them.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct AppConfig {
   int height = 1080;
   uint32_t seed = 0;
   std::string outDir;  // headless outputs (screenshots, dumps)
+  // Headless: the game's sound mixed in step with the frames and written here (a clip's track).
+  std::filesystem::path audioCaptureFile;
 };
 
 struct AppModule {

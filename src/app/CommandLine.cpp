@@ -74,6 +74,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       const auto seconds = v ? ParseWhole<int>(*v) : std::nullopt;
       if (!seconds || *seconds < 1 || *seconds > 3600) c.error = "--duration expects whole game seconds from 1 to 3600";
       else c.options.duration = *seconds;
+    } else if (a == "--record") {
+      auto v = value();
+      if (!v || v->empty()) c.error = "--record expects the file to write the recording to";
+      else c.options.recordFile = std::string(*v);
+    } else if (a == "--video") {
+      auto v = value();
+      if (!v || v->empty()) c.error = "--video expects the clip's file, for example clip.mp4";
+      else c.options.videoFile = std::string(*v);
+    } else if (a == "--fps") {
+      auto v = value();
+      const auto fps = v ? ParseWhole<int>(*v) : std::nullopt;
+      if (!fps || *fps < 1 || *fps > 240) c.error = "--fps expects whole frames a second from 1 to 240";
+      else c.options.videoFps = *fps;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
     } else {
@@ -81,6 +94,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (c.error.empty() && !c.help && c.options.headless && !c.haveScenario) c.error = "--headless needs --scenario FILE";
+  if (c.error.empty() && !c.help && !c.options.videoFile.empty() && !(c.options.headless && c.haveScenario))
+    c.error = "--video needs --headless --scenario FILE";
   return c;
 }
 

@@ -9,10 +9,20 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <thread>
+
+#include <SDL2/SDL_keyboard.h>
+#include <fmt/format.h>
 
 #include "app/CommandLine.h"
 #include "app/ScenarioSteps.h"
+#include "app/VideoEncoder.h"
+#include "common/BuildInfo.h"
 #include "common/KeyLocal.h"
+#include "engine/audio/WavFile.h"
+#include "engine/input/TouchInput.h"
+#include "engine/ui/UiSystem.h"
+#include "ui/SessionRecorder.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -30,7 +40,7 @@ using Engine::Log;
 
 namespace {
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kFrameSeconds = Orvik::UI::SessionRecorder::kFrameSeconds;
 constexpr double kMaxSeconds = 3600.0;
 // What the run itself writes into the output folder.
 constexpr const char* kLogFile = "log.txt";
@@ -88,6 +98,36 @@ std::optional<int64_t> WholeNumber(const json& v, int64_t lo, int64_t hi) {
   return i;
 }
 
+constexpr int64_t kMaxFrames = 60 * 60 * 60 * 4;  // four hours of frames
+
+// A recorded session replays exactly only on the build that recorded it, stepping the frames
+// it stepped.
+std::optional<std::string> CheckRecordingHeader(const json& r) {
+  if (!r.is_object()) return "must be {\"build\", \"frameSeconds\", \"frames\", \"steps\", \"touches\"}";
+  for (const char* key : {"build", "frameSeconds", "frames", "steps", "touches"})
+    if (!r.contains(key)) return std::string("has no \"") + key + "\"";
+  if (!r["build"].is_string()) return "\"build\" must be a build id";
+  const std::string build = r["build"].get<std::string>(), ours = Orvik::Utils::BuildId();
+  if (build != ours)
+    return "recorded by build " + build + ", this is build " + ours + "; a session replays only on the build that recorded it";
+  if (!r["frameSeconds"].is_number() || std::abs(r["frameSeconds"].get<double>() - kFrameSeconds) > 1e-9)
+    return "\"frameSeconds\" must be " + json(kFrameSeconds).dump() + ", the frame this build steps";
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckRecordingCounts(const json& r, size_t steps, int64_t lastFrame, int64_t touches) {
+  const auto listed = WholeNumber(r["steps"], 0, std::numeric_limits<int64_t>::max());
+  if (!listed || static_cast<size_t>(*listed) != steps)
+    return "lists " + r["steps"].dump() + " steps, the file holds " + std::to_string(steps) + " (cut short or edited)";
+  const auto listedTouches = WholeNumber(r["touches"], 0, std::numeric_limits<int64_t>::max());
+  if (!listedTouches || *listedTouches != touches)
+    return "lists " + r["touches"].dump() + " touches, the file holds " + std::to_string(touches) + " (edited)";
+  const auto frames = WholeNumber(r["frames"], 0, kMaxFrames);
+  if (!frames || *frames < lastFrame)
+    return "lists " + r["frames"].dump() + " frames, its steps reach frame " + std::to_string(lastFrame);
+  return std::nullopt;
+}
+
 // Every number the steps read becomes a float in the game: one that does not fit (finite as
 // a double, infinite as a float) would put infinities into the simulation.
 std::optional<std::string> CheckFloats(const json& v, const std::string& key) {
@@ -112,7 +152,7 @@ std::optional<std::string> CheckFloats(const json& v, const std::string& key) {
 std::optional<std::string> ScenarioRunner::Load(const json& s) {
   if (!s.is_object()) return "a scenario must be a JSON object";
   for (auto& [key, value] : s.items()) {
-    static const char* known[] = {"scene", "size", "seed", "duration", "repeat", "steps", "description"};
+    static const char* known[] = {"scene", "size", "seed", "duration", "repeat", "steps", "description", "recording", "settings"};
     if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
       return "unknown key \"" + key + "\"";
   }
@@ -147,14 +187,39 @@ std::optional<std::string> ScenarioRunner::Load(const json& s) {
       return "\"repeat\" must be {\"every\": game seconds above 0 (at most 3600)}";
     repeatEvery_ = r["every"].get<double>();
   }
+  settings_ = json::object();
+  if (s.contains("settings")) {
+    if (!s["settings"].is_object()) return "\"settings\" must be {key: {\"type\": int, float or string, \"value\": ...}}";
+    for (auto& [key, v] : s["settings"].items()) {
+      const bool ok = v.is_object() && v.contains("type") && v.contains("value") &&
+                      ((v["type"] == "int" && v["value"].is_number_integer()) ||
+                       (v["type"] == "float" && v["value"].is_number()) || (v["type"] == "string" && v["value"].is_string()));
+      if (!ok) return "\"settings\": \"" + key + "\" must be {\"type\": int, float or string, \"value\": of that type}";
+    }
+    settings_ = s["settings"];
+  }
+  isRecording_ = s.contains("recording");
+  if (isRecording_) {
+    if (auto err = CheckRecordingHeader(s["recording"])) return "\"recording\": " + *err;
+  }
   steps_.clear();
+  int64_t lastFrame = 0;
   if (s.contains("steps")) {
     if (!s["steps"].is_array()) return "\"steps\" must be a list";
     const json& list = s["steps"];
     for (size_t i = 0; i < list.size(); ++i) {
-      const json& st = list[i];
+      json st = list[i];
       const std::string where = "step " + std::to_string(i);
       if (!st.is_object()) return where + ": must be an object";
+      int64_t frame = -1;
+      if (st.contains("frame")) {
+        const auto f = WholeNumber(st["frame"], 0, kMaxFrames);
+        if (!f) return where + ": \"frame\" must be a whole number from 0 to " + std::to_string(kMaxFrames);
+        frame = static_cast<int64_t>(*f);
+        if (frame < lastFrame) return where + ": \"frame\" " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame);
+        lastFrame = frame;
+        st.erase("frame");
+      }
       if (!st.contains("at") || !st["at"].is_number() || !(st["at"].get<double>() >= 0) ||
           st["at"].get<double>() > kMaxSeconds)
         return where + ": \"at\" must be a number of game seconds from 0 to 3600";
@@ -175,8 +240,13 @@ std::optional<std::string> ScenarioRunner::Load(const json& s) {
       }
       if (repeatEvery_ && st["at"].get<double>() >= *repeatEvery_)
         return where + ": \"at\" must be below the repeat's \"every\"";
-      steps_.push_back({st["at"].get<double>(), kinds[0], st, static_cast<int>(i)});
+      steps_.push_back({st["at"].get<double>(), kinds[0], st, static_cast<int>(i), frame});
     }
+  }
+  if (isRecording_) {
+    if (auto err = CheckRecordingCounts(s["recording"], steps_.size(), lastFrame,
+                                        std::count_if(steps_.begin(), steps_.end(), [](const Step& st) { return st.key == "touch"; })))
+      return "\"recording\": " + *err;
   }
   std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
   return std::nullopt;
@@ -226,10 +296,85 @@ std::optional<std::string> ReadScenario(const std::filesystem::path& file, std::
   return std::nullopt;
 }
 
+// A replay in a window plays at the pace it was recorded at (a frame every kFrameSeconds of
+// real time), faster or slower by the speed switch, and holds while paused: Space pauses, the
+// Right and Left arrows (or + and -) switch the speed. Only the pace changes: every frame still
+// steps kFrameSeconds, so the replay ends where the session did at any speed.
+class ReplayPace {
+ public:
+  explicit ReplayPace(bool on) : on_(on), due_(Clock::now()) {}
+
+  // True while paused: the frame is shown again, not stepped.
+  bool Hold() {
+    if (!on_) return false;
+    ReadKeys();
+    if (paused_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      due_ = Clock::now();
+      return true;
+    }
+    std::this_thread::sleep_until(due_);
+    // A frame that ran long is not made up for by rushing the next ones.
+    due_ = std::max(due_, Clock::now() - std::chrono::milliseconds(100)) +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds / kSpeeds[speed_]));
+    auto& ui = Engine::UiSystem::Get();
+    if (ui.installed())
+      ui.Label(fmt::format("REPLAY  {}x   Space: pause   Left/Right: speed", kSpeeds[speed_]),
+               Engine::Vector2(24, ui.screenSize().y - 24), 28);
+    return false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr double kSpeeds[] = {0.25, 0.5, 1, 2, 4};
+
+  void ReadKeys() {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    if (!keys) return;
+    auto pressed = [&](SDL_Scancode k) {
+      const bool down = k < count && keys[k];
+      const bool edge = down && !held_[k];
+      held_[k] = down;
+      return edge;
+    };
+    if (pressed(SDL_SCANCODE_SPACE)) paused_ = !paused_;
+    const bool faster = pressed(SDL_SCANCODE_RIGHT) | pressed(SDL_SCANCODE_KP_PLUS) | pressed(SDL_SCANCODE_EQUALS);
+    const bool slower = pressed(SDL_SCANCODE_LEFT) | pressed(SDL_SCANCODE_KP_MINUS) | pressed(SDL_SCANCODE_MINUS);
+    if (faster && speed_ + 1 < static_cast<int>(std::size(kSpeeds))) ++speed_;
+    if (slower && speed_ > 0) --speed_;
+  }
+
+  bool on_;
+  bool paused_ = false;
+  int speed_ = 2;  // 1x
+  bool held_[SDL_NUM_SCANCODES] = {};
+  Clock::time_point due_;
+};
+
+// The export's progress on one terminal line, rewritten in place.
+void ExportProgress(const std::filesystem::path& file, const VideoEncoder& encoder,
+                    std::chrono::steady_clock::time_point start, double duration, bool done = false) {
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double percent = done ? 100.0 : std::min(100.0, 100.0 * Engine::Time::time() / std::max(duration, 1e-9));
+  std::fprintf(stderr, "\rExporting %s: %3.0f%%, %lld frames, %.1f frames/s, %.0f%% of the time encoding%s",
+               file.string().c_str(), percent, static_cast<long long>(encoder.framesWritten()),
+               wall > 0 ? static_cast<double>(encoder.framesWritten()) / wall : 0.0,
+               wall > 0 ? 100.0 * encoder.encodeSeconds() / wall : 0.0, done ? "\n" : "   ");
+  if (done)
+    std::fprintf(stderr, "Wrote %s (%s%s%s)\n", file.string().c_str(), encoder.videoCodecName().c_str(),
+                 encoder.audioCodecName().empty() ? "" : ", ", encoder.audioCodecName().c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 void ScenarioRunner::RunStep(Step& st) {
   const StepKind* kind = FindScenarioStep(st.key);
+  // A recording takes the input from the touches themselves; the rest of the script is kept.
+  static const char* const kInput[] = {"touch", "tap", "drag", "ui", "expect"};
+  if (std::none_of(std::begin(kInput), std::end(kInput), [&](const char* k) { return st.key == k; }))
+    Orvik::UI::SessionRecorder::Get().AddScriptedStep(st.data);
   StepContext ctx{st.data[st.key], st.data, st.index, *this, outPath_};
   try {
     kind->run(ctx);
@@ -244,18 +389,32 @@ int ScenarioRunner::Execute(const Options& options) {
     std::cerr << "Scenario error: " << *err << "\n";
     return 2;
   }
-  json scenario = json::parse(text, nullptr, false);
-  if (scenario.is_discarded()) {
-    std::cerr << "Scenario error: " << options.scenarioFile.string() << " is not valid JSON\n";
+  json scenario;
+  try {
+    scenario = json::parse(text);
+  } catch (const json::parse_error& e) {
+    // A recording cut short ends mid-step: the byte says where.
+    std::cerr << "Scenario error: " << options.scenarioFile.string() << " is not valid JSON (at byte " << e.byte
+              << " of " << text.size() << ")\n";
     return 2;
   }
   if (auto err = Load(scenario)) {
     std::cerr << "Scenario error: " << options.scenarioFile.string() << ": " << *err << "\n";
     return 2;
   }
-  if (options.width) config_.width = *options.width;
-  if (options.height) config_.height = *options.height;
-  if (options.seed) config_.seed = *options.seed;
+  // A recording's touches are pixels of the screen it was recorded on, and its seed made what
+  // happened: it plays at its own size and seed, and --size sizes only the clip.
+  std::optional<int> clipWidth, clipHeight;
+  if (isRecording_) {
+    clipWidth = options.width;
+    clipHeight = options.height;
+    if (options.seed && *options.seed != config_.seed)
+      Log::Warningf("A recording replays with its own seed {}, not {}", config_.seed, *options.seed);
+  } else {
+    if (options.width) config_.width = *options.width;
+    if (options.height) config_.height = *options.height;
+    if (options.seed) config_.seed = *options.seed;
+  }
   if (options.duration) duration_ = *options.duration;
   if (repeatEvery_) {
     const size_t once = steps_.size();
@@ -267,6 +426,16 @@ int ScenarioRunner::Execute(const Options& options) {
       }
   }
   config_.headless = options.headless;
+  if (!options.videoFile.empty()) {
+    if (!options.headless) {
+      std::cerr << "A clip is exported headless: add --headless\n";
+      return 2;
+    }
+    if (options.videoFps < 1 || options.videoFps > 240) {
+      std::cerr << "The clip's frame rate must be 1 to 240\n";
+      return 2;
+    }
+  }
   outPath_ = options.outDir.empty() ? std::filesystem::path("out") : options.outDir;
   config_.outDir = outPath_.string();
   std::error_code ec;
@@ -287,15 +456,26 @@ int ScenarioRunner::Execute(const Options& options) {
 
   // Headless runs start from fresh stored settings of their own, so a run never depends on, or
   // changes, the player's.
-  if (config_.headless && !std::getenv("ORVIK_DATA_DIR")) Engine::Settings::SetDirectory(outPath_ / kDataFolder);
+  // A replay too: it starts from the settings the session was recorded with, not the player's.
+  if ((config_.headless || isRecording_) && !std::getenv("ORVIK_DATA_DIR"))
+    Engine::Settings::SetDirectory(outPath_ / kDataFolder);
+  for (auto& [key, v] : settings_.items()) {
+    if (v["type"] == "int") Engine::Settings::SetInt(key, v["value"].get<int>());
+    else if (v["type"] == "float") Engine::Settings::SetFloat(key, v["value"].get<float>());
+    else Engine::Settings::SetString(key, v["value"].get<std::string>());
+  }
   // A script plays as a returning player: the first run's tutorial would cover the scene the
-  // script touches, so it counts as seen unless the store says otherwise.
-  if (config_.headless && !Engine::Settings::HasKey(Orvik::Utils::KeyLocal::First_Tut))
+  // script touches, so it counts as seen unless the store says otherwise. A recording says
+  // itself whether the tutorial showed.
+  if (config_.headless && !isRecording_ && !Engine::Settings::HasKey(Orvik::Utils::KeyLocal::First_Tut))
     Engine::Settings::SetInt(Orvik::Utils::KeyLocal::First_Tut, 1);
   Engine::Random::InitState(config_.seed);
   // A headless run is a reproducible script: worker jobs finish at the first frame that asks.
   Engine::JobSystem::SetFrameExact(config_.headless);
 
+  // A clip's sound track: the game's mix, in step with the frames.
+  const std::filesystem::path clipAudio = outPath_ / "clip-audio.wav";
+  if (!options.videoFile.empty()) config_.audioCaptureFile = clipAudio;
   Engine::World& world = Engine::World::Get();
   if (!StartModules(config_)) {
     Log::RemoveSink(sink);
@@ -306,7 +486,25 @@ int ScenarioRunner::Execute(const Options& options) {
   if (renderer) {
     config_.width = renderer->width();
     config_.height = renderer->height();
-    renderer->SetDrawOnlyShotFrames(config_.headless && !options.drawEveryFrame);
+    // A clip draws the frames it keeps, whatever --shots-only says.
+    renderer->SetDrawOnlyShotFrames(config_.headless && (!options.drawEveryFrame || !options.videoFile.empty()));
+  }
+  VideoEncoder encoder;
+  std::string videoError;
+  if (!options.videoFile.empty()) {
+    if (!renderer) {
+      std::cerr << "A clip needs the renderer, which did not start\n";
+      StopModules();
+      Log::RemoveSink(sink);
+      return 1;
+    }
+    if (!encoder.Open(options.videoFile, clipWidth.value_or(config_.width), clipHeight.value_or(config_.height),
+                      options.videoFps, true, 44100, videoError)) {
+      std::cerr << "Cannot export " << options.videoFile.string() << ": " << videoError << "\n";
+      StopModules();
+      Log::RemoveSink(sink);
+      return 1;
+    }
   }
   Engine::Time::timeScale = 1.5f;  // the game's own pace
   Engine::Application::ClearQuit();
@@ -314,7 +512,12 @@ int ScenarioRunner::Execute(const Options& options) {
   // The scene sets itself up first (the game controller sets the game's time scale, the menu
   // opens), so steps due at 0 act on a started scene and are not undone by it.
   world.StartPending();
-
+  auto& recorder = Orvik::UI::SessionRecorder::Get();
+  if (!options.recordFile.empty()) recorder.Begin({scene_, config_.seed, config_.width, config_.height});
+  if (isRecording_) recorder.BeginWatch();
+  ReplayPace pace(!config_.headless);
+  double nextClipFrame = 0;
+  int64_t clipFramesLeft = 0;
   std::vector<double> updateMs, physicsMs, renderMs;
   const auto wallStart = std::chrono::steady_clock::now();
   size_t next = 0;
@@ -325,9 +528,30 @@ int ScenarioRunner::Execute(const Options& options) {
   while (!quit && Engine::Time::time() < duration_ - 1e-9) {
     for (auto& m : AppModules())
       if (m.beginFrame) m.beginFrame();
-    while (next < steps_.size() && steps_[next].at <= Engine::Time::time() + 1e-9) RunStep(steps_[next++]);
+    if (pace.Hold()) {
+      for (auto& m : AppModules()) {
+        if (m.endFrame) m.endFrame();
+        if (m.wantsQuit && m.wantsQuit()) quit = true;
+      }
+      continue;
+    }
+    while (next < steps_.size() && steps_[next].at <= Engine::Time::time() + 1e-9 && steps_[next].frame <= frames)
+      RunStep(steps_[next++]);
+    // The clip keeps the frame that ends at or past each of its frame times.
+    if (!options.videoFile.empty()) {
+      const double end = Engine::Time::unscaledTime() + kFrameSeconds;
+      while (nextClipFrame <= end + 1e-9)
+        nextClipFrame = static_cast<double>(encoder.framesWritten() + ++clipFramesLeft) / options.videoFps;
+      if (clipFramesLeft > 0) renderer->RequestDraw();
+    }
     world.Step(kFrameSeconds);
     ++frames;
+    if (clipFramesLeft > 0 && videoError.empty()) {
+      const std::vector<uint8_t> pixels = renderer->ReadFramePixels();
+      for (; clipFramesLeft > 0 && videoError.empty(); --clipFramesLeft)
+        encoder.AddFrame(pixels.data(), renderer->width(), renderer->height(), videoError);
+      if (encoder.framesWritten() % 15 == 0 || !videoError.empty()) ExportProgress(options.videoFile, encoder, wallStart, duration_);
+    }
     const auto& t = world.lastFrame();
     updateMs.push_back(t.updateMs);
     physicsMs.push_back(t.physicsMs);
@@ -347,6 +571,14 @@ int ScenarioRunner::Execute(const Options& options) {
   }
   // Steps due exactly at the end still run (a final screenshot or dump).
   while (next < steps_.size() && steps_[next].at <= duration_ + 1e-9) RunStep(steps_[next++]);
+  if (!options.recordFile.empty() && recorder.recording()) {
+    std::string error;
+    if (!Orvik::UI::SessionRecorder::WriteAtomically(options.recordFile, recorder.Finish(), error))
+      Log::Errorf("Recording not saved: {}", error);
+    else
+      Log::Infof("Recording {} ({} frames)", options.recordFile.string(), frames);
+  }
+  if (isRecording_) recorder.EndWatch();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
   const auto counts = Log::Counts();
@@ -366,14 +598,39 @@ int ScenarioRunner::Execute(const Options& options) {
   summary["objects"] = world.objectCount();
   if (!records_.empty()) summary["records"] = records_;
   summary["log"] = {{"debug", counts[0]}, {"info", counts[1]}, {"warning", counts[2]}, {"error", counts[3]}};
-  std::ofstream(outPath_ / kSummaryFile) << summary.dump(2) << '\n';
 
   world.Quit();
   world.Reset();
   StopModules();
+  if (!options.videoFile.empty()) {
+    if (videoError.empty()) {
+      std::string wavError;
+      if (auto wav = Engine::WavFile::Load(clipAudio, &wavError)) encoder.AddAudio(*wav, videoError);
+      else Log::Warningf("The clip has no sound: {}", wavError);
+    }
+    std::string closeError;
+    if (!encoder.Close(closeError) && videoError.empty()) videoError = closeError;
+    std::error_code ec;
+    std::filesystem::remove(clipAudio, ec);
+    const double exportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    ExportProgress(options.videoFile, encoder, wallStart, duration_, true);
+    summary["video"] = {{"file", options.videoFile.string()},
+                        {"frames", encoder.framesWritten()},
+                        {"fps", options.videoFps},
+                        {"codec", encoder.videoCodecName()},
+                        {"audioCodec", encoder.audioCodecName()},
+                        {"exportSeconds", exportSeconds},
+                        {"encodeSeconds", encoder.encodeSeconds()},
+                        {"framesPerSecond", exportSeconds > 0 ? encoder.framesWritten() / exportSeconds : 0.0}};
+    if (!videoError.empty()) {
+      summary["video"]["error"] = videoError;
+      std::cerr << "Cannot export " << options.videoFile.string() << ": " << videoError << "\n";
+    }
+  }
+  std::ofstream(outPath_ / kSummaryFile) << summary.dump(2) << '\n';
   Engine::JobSystem::SetFrameExact(false);
   Log::RemoveSink(sink);
-  return 0;
+  return options.videoFile.empty() || videoError.empty() ? 0 : 1;
 }
 
 }  // namespace Orvik::App

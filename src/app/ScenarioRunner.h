@@ -30,6 +30,12 @@ namespace Orvik::App {
 //   folders, no control characters, and not the run's own log.txt, summary.json or data.
 // - Repeating: "repeat": {"every": S} runs the steps again every S game seconds until the
 //   duration ends (every step's "at" must then be below S); `--duration` sets how long.
+// - Recorded sessions: "recording": {"build", "frameSeconds", "frames", "steps", "touches"}
+//   says which build recorded the file and what it holds; a file from another build, or one
+//   whose steps no longer match its counts, is refused. Their steps carry "frame" too (a step
+//   waits for its frame as well as its time, because paused frames share one game time), and
+//   "expect" checkpoints the replay compares with what the touches did. "settings" holds the
+//   stored settings the session started with; the run starts from them, in its own store.
 // A scenario that breaks any of these is refused before the run (status 2, the message names
 // the step and what is wrong).
 class ScenarioRunner {
@@ -48,6 +54,12 @@ class ScenarioRunner {
     // drawn (most of a headless run's time on a software renderer). The render times in the
     // summary then count the undrawn frames too.
     bool drawEveryFrame = true;
+    // Records the run's session (its touches, replayable) into this file when the run ends.
+    std::filesystem::path recordFile;
+    // Headless: every frame and the game's sound encoded into this clip, at videoFps frames
+    // a second of real time.
+    std::filesystem::path videoFile;
+    int videoFps = 30;
   };
 
   // Exit status: 0 when the run completed, 2 for a bad scenario (message on stderr), 1 when
@@ -77,6 +89,7 @@ class ScenarioRunner {
     std::string key;
     nlohmann::json data;
     int index;
+    int64_t frame = -1;  // recorded sessions: the frame the step belongs to
   };
   int Execute(const Options& options);
   void RunStep(Step& step);
@@ -86,6 +99,8 @@ class ScenarioRunner {
   std::string scene_;
   double duration_ = 5.0;
   std::optional<double> repeatEvery_;
+  bool isRecording_ = false;
+  nlohmann::json settings_ = nlohmann::json::object();  // stored settings the run starts from
   std::vector<Step> steps_;
   nlohmann::json records_ = nlohmann::json::array();
   std::map<std::string, Engine::Ref<Engine::GameObject>> aliases_;

@@ -19,6 +19,8 @@ struct ItemDataSO : IdData {
   std::string templateClick2;
   Category_Item category = Category_Item::None;
   Item_Input_Type input_Type = Item_Input_Type::None;
+  // Set for a player's file that could not be read: the slot shows it and places nothing.
+  std::string error;
 
   // The margin as fractions of the screen: width and height; a zero part means 0.2 / 0.25.
   Engine::Vector2 MarginFraction() const;

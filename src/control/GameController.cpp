@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "ragdoll/DraggerDoll.h"
 #include "items/PowerAction.h"
+#include "items/Rope.h"
 #include "services/GameAds.h"
 
 namespace Orvik::Controller {
@@ -81,6 +82,8 @@ Vector3 GameController::CreationPoint(const Vector3& worldPoint) const {
 
 void GameController::SetItemSelected(ItemSlotEntry* slot) {
   count_current_click = 0;
+  if (GameObject* half = ropePending.Get()) Engine::World::Destroy(half);
+  ropePending.Reset();
   itemSelected = slot;
 }
 
@@ -238,6 +241,10 @@ void GameController::OnClickNoneDragger(const Vector3& posHit, const Vector3& po
   ItemSlotEntry* slot = itemSelected.Get();
   if (!slot || !slot->use_select || !slot->data) return;
   const auto& entry = *slot->data;
+  if (entry.category == Category_Item::Rope) {
+    PlaceRope(entry, posTouch);
+    return;
+  }
   const bool powerOrRope = Orvik::Data::SO::IsPowerOrRope(entry.category);
   const bool power = entry.category == Category_Item::Power;
   switch (entry.input_Type) {
@@ -283,6 +290,54 @@ void GameController::OnClickNoneDragger(const Vector3& posHit, const Vector3& po
     default:
       break;
   }
+}
+
+bool GameController::IsPlacingRope() const {
+  const ItemSlotEntry* slot = itemSelected.Get();
+  return slot && slot->use_select && slot->data && slot->data->category == Category_Item::Rope;
+}
+
+void GameController::PlaceRope(const Orvik::Data::SO::ItemDataSO& entry, const Vector3& posTouch) {
+  Engine::Camera* cam = CameraController::Get() ? CameraController::Get()->GetCamera() : Engine::Camera::main();
+  if (!cam) return;
+  const Engine::Ray ray = cam->ScreenPointToRay(Engine::Vector2(posTouch));
+  Engine::RaycastHit hit;
+  if (!Engine::Physics::Raycast(ray.origin, ray.direction, &hit)) return;
+  const auto at = Orvik::Action::RopeAnchor::FromHit(hit, CreationPoint(hit.point));
+  if (!at.valid) return;
+  auto ropeOf = [](GameObject* o) { return o ? o->GetComponentInChildren<Orvik::Action::Rope>(true) : nullptr; };
+  auto keep = [this](GameObject* o, bool made) {
+    if (made) lstObjCreated.push_back(o);
+    else Engine::World::Destroy(o);
+  };
+  if (entry.input_Type == Item_Input_Type::Two_Click) {
+    Orvik::Action::Rope* pending = ropeOf(ropePending.Get());
+    if (!pending) {
+      GameObject* o = CreateUnderContainer(entry.templateClick1, at.point);
+      Orvik::Action::Rope* rope = ropeOf(o);
+      if (!rope) {
+        if (o) Engine::World::Destroy(o);
+        return;
+      }
+      rope->SetFirstAnchor(at);
+      ropePending = o;
+      count_current_click = 1;
+      return;
+    }
+    count_current_click = 0;
+    GameObject* o = ropePending.Get();
+    ropePending.Reset();
+    keep(o, pending->Tie(at));
+  } else {
+    GameObject* o = CreateUnderContainer(entry.templateClick1, at.point);
+    Orvik::Action::Rope* rope = ropeOf(o);
+    if (!rope) {
+      if (o) Engine::World::Destroy(o);
+      return;
+    }
+    keep(o, rope->Hang(at));
+  }
+  SetItemSelected(nullptr);
 }
 
 GameObject* GameController::OnHoldNoneDragger(const Vector3& pos, bool changeZ) {

@@ -41,6 +41,8 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
   std::string id_generate_power;
   int32_t count_current_click = 0;
   Engine::Ref<Engine::GameObject> objCreatedHold;
+  // A rope tied at its first tap, waiting for the second.
+  Engine::Ref<Engine::GameObject> ropePending;
 
   void Awake() override;
   void Start() override;
@@ -63,6 +65,8 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
   Orvik::Action::DragAction* GetDraggerActionBar() const { return draggerSellectBar.Get(); }
   void OnDoubleClickObj(Orvik::Action::DragAction* dragger);
   void OnClickNoneDragger(const Engine::Vector3& posHit, const Engine::Vector3& posTouch);
+  // A rope entry is selected: taps on dolls and items tie it there instead of their usual use.
+  bool IsPlacingRope() const;
   Engine::GameObject* OnHoldNoneDragger(const Engine::Vector3& pos, bool changeZ);
   void OnReleaseInput();
   void DelayDestroyCreatedHold();
@@ -99,6 +103,7 @@ class GameController : public Engine::Component, public Orvik::Utils::SandboxSce
 
  private:
   Engine::Routine WaitFps();
+  void PlaceRope(const Orvik::Data::SO::ItemDataSO& entry, const Engine::Vector3& posTouch);
   Engine::GameObject* CreateUnderContainer(const std::string& templateName, const Engine::Vector3& position);
   std::vector<std::pair<Engine::Ref<Engine::GameObject>, std::string>> createdTemplates_;
 };

@@ -218,6 +218,8 @@ void InputController::HandleSecond(const Engine::Touch& touch) {
 void InputController::OnBeginDragFirst(const Vector3& p) {
   isDraggingFirst = true;
   touchModeFirst = TouchMode::Click;
+  // While a rope is being tied the finger only marks where: a grab would take the selection.
+  if (GameController* gc = GameController::Get(); gc && gc->IsPlacingRope()) return;
   RaycastHit hit;
   if (!CastThrough(p, &hit)) return;
   Engine::GameObject* target = HitObject(hit);
@@ -328,7 +330,11 @@ void InputController::OnEndDragFirst(const Vector3& p) {
   if (tap) {
     GameController* gc = GameController::Get();
     SandboxMenu* menu = SandboxMenu::Get();
-    if (DraggerItem* item = HeldItem()) {
+    if (gc && gc->IsPlacingRope() && !(menu && menu->IsDeleteItem())) {
+      // A rope is tied to whatever the tap meets, a doll or an item as well as the room.
+      RaycastHit hit;
+      if (CastThrough(p, &hit)) gc->OnClickNoneDragger(hit.point, p);
+    } else if (DraggerItem* item = HeldItem()) {
       if (menu && menu->IsDeleteItem()) {
         // Through the controller, so the item also leaves its list of created objects.
         if (gc)

@@ -12,6 +12,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "vox/VoxExceptions.h"
+#include "vox/VoxImport.h"
 #include "vox/VoxReader.h"
 #include "voxel/VoxToVoxelData.h"
 #include "destruction/VoxelObject.h"
@@ -37,6 +38,17 @@ Engine::GameObject* CreateModelChild(VoxelObject& owner, int index, Engine::Mate
 void VoxelObject::Start() {
   if (notBuildOnStart) return;
   destructionCount = 0;
+  if (userModel) {
+    VoxReader::VoxFilePtr file;
+    try {
+      file = VoxReader::Import::Read(path);
+    } catch (const std::exception& e) {
+      Engine::Log::Error(fmt::format("Voxel object '{}': {}", gameObject()->name(), e.what()));
+      return;
+    }
+    DrawVoxelFile(*file);
+    return;
+  }
   if (!Engine::Assets::Exists(path)) {
     Engine::Log::Warning("File with path " + path + " not found! \n Checked path: " + path);
     return;

@@ -1,5 +1,6 @@
 // VoxelObject: loading and cutting the pre-cut fragments.
 #include "common/DelayDestroy.h"
+#include "destruction/FragmentCache.h"
 #include "destruction/FragmentCutter.h"
 #include "destruction/FragmentFile.h"
 #include "destruction/VoxelBody.h"
@@ -14,6 +15,18 @@
 namespace VoxelDestruction {
 
 Engine::Routine VoxelObject::PrecalculateFragments(int modelIndex) {
+  if (userModel) {
+    FragmentCache::Source source = FragmentCache::Source::Read;
+    const FragmentFile::Fragments fragments = FragmentCache::Get(
+        path, data, destructionPFS->fragSphereRadiusMin, destructionPFS->fragSphereRadiusMax, &source);
+    if (source == FragmentCache::Source::Failed) {
+      Engine::Log::Error("Calculating fragments caused Stackoverflow, make sure values are correct!");
+    } else {
+      BuildFragmentObjects(fragments, source == FragmentCache::Source::Read);
+    }
+    co_await Engine::NextFrame();
+    co_return;
+  }
   const std::string file = FragmentFile::PathFor(path, modelIndex);
   fragmentFile_ = file;
   if (Engine::Assets::Exists(file)) {

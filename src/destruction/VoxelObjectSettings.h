@@ -74,6 +74,9 @@ struct VoxelObjectSettings {
   Engine::Event<> onRecalculateMesh;
   Engine::MaterialPtr materialStatus;
   int max_fragment_removal = 6;
+  // A player's own model: `path` is a file in the user's folder, read in import mode, with its
+  // fragments cached beside it (FragmentCache).
+  bool userModel = false;
 
   VoxelObjectSettings();
 
@@ -135,7 +138,8 @@ void VoxelObjectSettings::DeclareFields(auto& f) {
       [](S& v, const DestructionPreFragmentSettings& s) { *v.destructionPFS = s; });
   f("debug", &S::debug)("destroyWhenFullyDestroyed", &S::destroyWhenFullyDestroyed)(
       "destroyDestructionPercentage", &S::destroyDestructionPercentage)("notBuildOnStart", &S::notBuildOnStart)(
-      "materialStatus", &S::materialStatus)("max_fragment_removal", &S::max_fragment_removal);
+      "materialStatus", &S::materialStatus)("max_fragment_removal", &S::max_fragment_removal)(
+      "userModel", &S::userModel);
 }
 
 }  // namespace VoxelDestruction

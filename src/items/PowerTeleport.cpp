@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/GameAudio.h"
 #include "common/LayerGame.h"
 #include "common/SandboxScene.h"
 #include "engine/core/GameObject.h"
@@ -103,6 +104,12 @@ bool PowerTeleport::JustArrived(uint64_t id) const {
 
 void PowerTeleport::MarkArrived(uint64_t id) { arrived_[id] = Engine::Time::time(); }
 
+void PowerTeleport::PlayWhoosh() {
+  if (!clipTeleport) return;
+  if (auto* audio = Orvik::GameAudio::Get())
+    audio->PlaySFX(std::to_string(gameObject()->instanceId()) + "_port", clipTeleport, 0.8f, true, false);
+}
+
 void PowerTeleport::OnTriggerEnter(Engine::Collider& other) { Take(other); }
 void PowerTeleport::OnTriggerStay(Engine::Collider& other) { Take(other); }
 
@@ -127,6 +134,7 @@ void PowerTeleport::Take(Engine::Collider& other) {
     lstDollInside.emplace_back(controller);
     doll->dragging = true;
     if (auto* ragdoll = doll->ragdoll.Get()) ragdoll->SetFreeFall(true);
+    PlayWhoosh();
     StartRoutine(TeleportEffectCharacter(Engine::Ref<Orvik::Action::ActionDragDoll>(doll)));
   } else if (layer == LayerGame::Item) {
     auto* item = other.gameObject()->GetComponentInParent<Orvik::Action::DraggerItem>();
@@ -139,6 +147,7 @@ void PowerTeleport::Take(Engine::Collider& other) {
     if (std::find(itemsInside_.begin(), itemsInside_.end(), key) != itemsInside_.end()) return;
     Orvik::Utils::SandboxScene::DeactiveDragger();
     itemsInside_.push_back(key);
+    PlayWhoosh();
     StartRoutine(TeleportEffectItem(Engine::Ref<Orvik::Action::DraggerItem>(item)));
   }
 }

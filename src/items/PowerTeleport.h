@@ -2,6 +2,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Routine.h"
 #include "items/PowerAction.h"
 
@@ -38,6 +39,8 @@ class PowerTeleport : public PowerAction {
   bool is_wait_destroy = false;
   float time_count = 0;
   bool initialized = false;
+  // Played at the port whenever it takes something.
+  Engine::AudioClipRef clipTeleport;
 
   static void DeclareFields(auto& f) {
     PowerAction::DeclareFields(f);
@@ -45,7 +48,7 @@ class PowerTeleport : public PowerAction {
     f("teleportSpeedEntrance", &P::teleportSpeedEntrance)("teleportSpeedExit", &P::teleportSpeedExit)(
         "colliderTrigger", &P::colliderTrigger)("time_destroy", &P::time_destroy)("assetTeleport", &P::assetTeleport)(
         "other_port", &P::other_port)("is_wait_destroy", &P::is_wait_destroy)("time_count", &P::time_count)(
-        "initialized", &P::initialized);
+        "initialized", &P::initialized)("clipTeleport", &P::clipTeleport);
   }
 
   void Awake() override;
@@ -75,6 +78,7 @@ class PowerTeleport : public PowerAction {
   void Take(Engine::Collider& other);
   bool JustArrived(uint64_t id) const;
   void MarkArrived(uint64_t id);
+  void PlayWhoosh();
 };
 
 }  // namespace Orvik::Power

@@ -3,9 +3,11 @@
 #include "ui/ItemSlotList.h"
 
 #include "audio/GameAudio.h"
+#include "catalogue/UserModels.h"
 #include "control/GameController.h"
 #include "engine/core/Templates.h"
 #include "ui/MainMenuController.h"
+#include "ui/ModelIcon.h"
 
 namespace Orvik::UI {
 
@@ -31,7 +33,16 @@ void GroupItemController::OnDestroy() {
   if (sliderChangeDepth && sliderToken_) sliderChangeDepth->onValueChanged.Unsubscribe(sliderToken_);
 }
 
+void GroupItemController::RefreshUserModels() {
+  if (!dataSandBox) return;
+  for (const auto& e : Orvik::Data::UserModels::Refresh(*dataSandBox)) {
+    // A rewritten file gets its picture drawn again.
+    if (e.changed) ModelIcon::Forget(e.templateUI);
+  }
+}
+
 void GroupItemController::GenerateCategory() {
+  RefreshUserModels();
   const auto made = FillCategorySlots(categorySlotUIs, dataSandBox ? dataSandBox->GetList() : std::vector<std::shared_ptr<CategorySO>>{},
                     templateCategoryView, dataSandBox ? rtContainCategory.Get() : nullptr,
                     [this](std::shared_ptr<CategorySO> c) { OnClickCategory(std::move(c)); });
@@ -44,6 +55,7 @@ void GroupItemController::OnClickCategory(std::shared_ptr<CategorySO> category) 
   for (auto& s : categorySlotUIs)
     if (s && s->data != category && s->btnClick) s->btnClick->SetIsOnWithoutNotify(false);
   currentCategory = std::move(category);
+  if (currentCategory && currentCategory->id == Orvik::Data::UserModels::CategoryId) RefreshUserModels();
   GenerateItem();
   SlideTo(posShowAll);
   ShowList(true);

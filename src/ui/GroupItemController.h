@@ -63,6 +63,8 @@ class GroupItemController : public Engine::Component {
   void OnDestroy() override;
 
   void GenerateCategory();
+  // The MY MODELS category looked at again: at start-up and whenever it is opened.
+  void RefreshUserModels();
   void OnClickCategory(std::shared_ptr<Orvik::Data::SO::CategorySO> category);
   void GenerateItem();
   void OnForceShowFirst(std::shared_ptr<Orvik::Data::SO::CategorySO> category);

@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
 #include "services/GameAds.h"
 #include "ui/ButtonUI.h"
 #include "ui/CategorySlotUI.h"
@@ -104,12 +105,39 @@ void ItemSlotUI::SetData(std::shared_ptr<Orvik::Data::SO::ItemDataSO> entry) {
     }
   }
   if (label) label->text = CategorySlotUI::Caption(data->id);
+  ShowError(data->error);
   category_Item = data->category;
   size = data->size;
   // A reused slot starts without the previous entry's preview.
   if (itemDragDrop) Engine::World::Destroy(itemDragDrop.Get());
   itemDragDrop = nullptr;
   DefineBoundScreen();
+}
+
+void ItemSlotUI::ShowError(const std::string& error) {
+  // A player's file that could not be read: its slot says why where the picture would be.
+  GameObject* shown = nullptr;
+  for (const auto& c : gameObject()->children())
+    if (c->name() == "Error") shown = c.get();
+  if (icon) icon->gameObject()->SetActive(error.empty());
+  if (error.empty()) {
+    if (shown) shown->SetActive(false);
+    return;
+  }
+  if (!shown) {
+    shown = GameObject::Create("Error", gameObject());
+    auto* t = shown->AddComponent<Engine::UiText>();
+    t->anchorMin = Vector2(0, 0);
+    t->anchorMax = Vector2(1, 1);
+    t->anchoredPosition = Vector2(0, 24);
+    t->sizeDelta = Vector2(-20, -64);
+    t->fontSize = 22;
+    t->wrap = true;
+    t->raycastTarget = false;
+    t->color = Engine::Color(0.75f, 0.12f, 0.1f, 1);
+  }
+  shown->SetActive(true);
+  if (auto* t = shown->GetComponent<Engine::UiText>()) t->text = error;
 }
 
 void ItemSlotUI::DefineBoundScreen() {

@@ -51,6 +51,7 @@ class ItemSlotUI : public Orvik::Controller::ItemSlotEntry {
 
   void SetData(std::shared_ptr<Orvik::Data::SO::ItemDataSO> entry);
   void DefineBoundScreen();
+  void ShowError(const std::string& error);
   void OnClicked(bool value);
   void OnDelayClickUi();
   void SetFirstSelect();

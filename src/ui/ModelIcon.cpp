@@ -1,5 +1,6 @@
 #include "ui/ModelIcon.h"
 
+#include "destruction/VoxelObject.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
@@ -31,6 +32,13 @@ Engine::TexturePtr ModelIcon::ForTemplate(const std::string& templateName) {
   Engine::GameObject* model =
       Engine::Templates::Instantiate(templateName, nullptr, kStudio, glm::identity<Engine::Quaternion>());
   if (!model) return nullptr;
+  // Voxel models that build as they start (no loading time) are started now: the picture is
+  // taken before the next frame would start them.
+  std::vector<VoxelDestruction::VoxelObject*> voxels;
+  model->GetComponentsInChildren(voxels, false);
+  // The model is put away before that frame, so the world never starts them a second time.
+  for (auto* v : voxels)
+    if (v->loadingTime == 0 && !v->started()) v->Start();
   auto target = std::make_unique<Engine::RenderTexture>(kSize, kSize);
   if (!target->valid()) {
     Engine::World::Destroy(model);
@@ -44,6 +52,12 @@ Engine::TexturePtr ModelIcon::ForTemplate(const std::string& templateName) {
   e.target = std::move(target);
   e.renderer = r;
   return e.target->AsTexture();
+}
+
+std::vector<uint8_t> ModelIcon::Pixels(const std::string& templateName) {
+  if (!ForTemplate(templateName)) return {};
+  const Entry& e = Cache()[templateName];
+  return e.target ? e.target->ReadPixels() : std::vector<uint8_t>{};
 }
 
 }  // namespace Orvik::UI

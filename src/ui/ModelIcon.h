@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/RenderTexture.h"
 
@@ -15,7 +16,11 @@ class ModelIcon {
   static constexpr int kSize = 256;
   // Null without a renderer or when the template cannot be built.
   static Engine::TexturePtr ForTemplate(const std::string& templateName);
+  // The icon's RGBA pixels (drawn first when it is not yet); empty when there is none.
+  static std::vector<uint8_t> Pixels(const std::string& templateName);
   static void Clear();
+  // Drops one template's picture, so the next call draws it again.
+  static void Forget(const std::string& templateName) { Cache().erase(templateName); }
 
  private:
   struct Entry {

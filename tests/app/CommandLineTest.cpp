@@ -62,4 +62,20 @@ TEST(CommandLine, OptionsAndTheirProblems) {
   EXPECT_EQ(Parse({"--fast"}).error, "unknown option --fast");
 }
 
+TEST(CommandLine, RecordingAndClipOptions) {
+  const auto clip = Parse({"--headless", "--scenario", "s.json", "--video", "c.mp4", "--fps", "24", "--record", "r.json"});
+  EXPECT_EQ(clip.error, "");
+  EXPECT_EQ(clip.options.videoFile, "c.mp4");
+  EXPECT_EQ(clip.options.videoFps, 24);
+  EXPECT_EQ(clip.options.recordFile, "r.json");
+  EXPECT_EQ(Parse({"--record", "r.json"}).error, "");  // the window records a played session
+  // A clip is rendered offscreen from a scenario; frame rates are whole and bounded.
+  EXPECT_EQ(Parse({"--video", "c.mp4"}).error, "--video needs --headless --scenario FILE");
+  EXPECT_EQ(Parse({"--scenario", "s.json", "--video", "c.mp4"}).error, "--video needs --headless --scenario FILE");
+  for (const char* fps : {"0", "241", "29.97", "-30", ""})
+    EXPECT_EQ(Parse({"--headless", "--scenario", "s.json", "--video", "c.mp4", "--fps", fps}).error.rfind("--fps expects", 0), 0u)
+        << fps;
+  EXPECT_EQ(Parse({"--record"}).error, "--record expects the file to write the recording to");
+}
+
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(ListPanelFixture, PowerCategoriesOpenTheirListButNeverStayOn) {
   main->dataSandBox = data;
   main->GenerateCategory();
   Frames(2);
-  ASSERT_EQ(main->categorySlotUIs.size(), 3u);
+  ASSERT_EQ(main->categorySlotUIs.size(), 4u) << "the catalogue's three, then the player's own MY MODELS";
   EXPECT_TRUE(main->categorySlotUIs[0]->btnClick->isOn()) << "doll categories start on";
 
   Press("Category_powers");

@@ -75,4 +75,25 @@ inline Bytes File(std::initializer_list<Bytes> children, int version = 150) {
   return VoxBytes::File(version, Cat(children));
 }
 
+// A box of `size` cells, every cell filled with `colorIndex`.
+inline Bytes Box(int x, int y, int z, uint8_t colorIndex) {
+  std::vector<std::array<uint8_t, 4>> v;
+  for (int k = 0; k < z; ++k)
+    for (int j = 0; j < y; ++j)
+      for (int i = 0; i < x; ++i) v.push_back({uint8_t(i), uint8_t(j), uint8_t(k), colorIndex});
+  return Cat({Size(x, y, z), Xyzi(v)});
+}
+
+// A small tower as a voxel editor saves it, and as the strict reader refuses it: no RGBA chunk
+// (the default palette's orange, green and blue), a chunk id of a newer editor, and three
+// models in a scene: a base, a turned trunk on it and a cap, placed by transforms in a group.
+inline Bytes EditorTower() {
+  Bytes extra;
+  VoxBytes::Int(extra, 7);
+  return File({Box(8, 8, 3, 23), Box(4, 6, 8, 119), Box(6, 6, 2, 164), VoxBytes::Chunk("rLAY", extra),
+               Trn(0, 1), Grp(1, {2, 4, 6}), Trn(2, 3, "0 0 1"), Shp(3, {0}),
+               Trn(4, {}, 5, {{{"_t", "0 0 7"}, {"_r", "17"}}}), Shp(5, {1}), Trn(6, 7, "0 0 12"), Shp(7, {2})},
+              200);
+}
+
 }  // namespace VoxFiles

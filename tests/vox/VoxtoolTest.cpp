@@ -122,3 +122,22 @@ TEST(Voxtool, ModelsTooLargeForAGridAreRefusedWithTheirSize) {
   }
   std::filesystem::remove(path);
 }
+
+TEST(Voxtool, InfoImportShowsWhatImportModeReadsOfAFileTheStrictReaderRefuses) {
+  if (!std::filesystem::exists(Voxtool())) GTEST_SKIP() << "voxtool not built";
+  const auto path = TestSupport::TempPath("orvik_voxtool_tower.vox");
+  const auto bytes = VoxFiles::EditorTower();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  EXPECT_EQ(RunVoxtool("info " + path.string()).status, 2) << "the game's own assets are read strictly";
+  const Result r = RunVoxtool("info --import " + path.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["import"]["defaultPalette"], true);
+  EXPECT_EQ(j["import"]["skippedChunks"], nlohmann::json::array({"rLAY"}));
+  EXPECT_EQ(j["import"]["instances"], 3);
+  ASSERT_EQ(j["models"].size(), 1u) << "the scene merged into one model";
+  EXPECT_EQ(j["models"][0]["size"], nlohmann::json::array({8.0, 8.0, 13.0}));
+  EXPECT_EQ(j["models"][0]["voxelCount"], 8 * 8 * 3 + 4 * 6 * 8 + 6 * 6 * 2);
+  std::filesystem::remove(path);
+}

@@ -45,10 +45,13 @@ def effect(name, colour, count, speed, size, life, gravity, lifetime=2.0):
 
 
 def preview(name, path, scale, offset=0.2, position=(0, 0, 0)):
+    # List pictures are drawn the moment the template is built: the model is meshed at once.
     return {"name": name + "Preview", "layer": "Ignore_raycast",
             "components": [{"type": "ItemSlotDragDrop", "offsetY_drop": offset, "targetAlpha": 0.5,
                             "matTransparent": "VoxelPreview"}],
-            "children": [model(path, scale, position=position, layer="Ignore_raycast")]}
+            "children": [{"name": "Model", "position": list(position),
+                          "components": [{"type": "VoxelPreviewModel", "path": f"models/{path}.vox",
+                                          "objectScale": scale, "material": "Voxel"}]}]}
 
 
 def item(name, item_type, collider, mass, components, children):
@@ -64,7 +67,8 @@ def port(second):
                 {"type": "SphereCollider", "radius": 0.45, "isTrigger": True, "enabled": False},
                 {"type": "PowerTeleport", "prefix": "teleport_", "colliderTrigger": {"ref": ""},
                  "assetTeleport": {"ref": "Visual"}, "other_port": second,
-                 "teleportSpeedEntrance": 5, "teleportSpeedExit": 20, "time_destroy": 15}],
+                 "teleportSpeedEntrance": 5, "teleportSpeedExit": 20, "time_destroy": 15,
+                 "clipTeleport": "sounds/portal_whoosh"}],
             "children": [{"name": "Visual", "children": [
                 model("power_portal", 0.03, layer="Ignore_raycast"),
                 particles("Shimmer", (0.4, 0.9, 1.0, 1) if not second else (1.0, 0.6, 0.25, 1), 30, (0.1, 0.4),
@@ -194,6 +198,9 @@ TEMPLATES_OUT = {
 }
 
 PREVIEWS = {
+    "power_portal_ui": preview("TeleportPort", "power_portal", 0.03),
+    "power_tornado_ui": preview("Tornado", "power_tornado", 0.04),
+    "power_black_hole_ui": preview("BlackHole", "power_black_hole", 0.03),
     "electric_orb_ui": preview("ElectricOrb", "electric_orb", 0.025),
     "tesla_coil_ui": preview("TeslaCoil", "tesla_coil", 0.025, 0.5),
     "magic_book_ui": preview("MagicBook", "magic_book", 0.025),

@@ -2,6 +2,7 @@
 
 #include "FirearmSounds.h"
 #include "PowerSounds.h"
+#include "RopeSounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -493,6 +494,8 @@ const std::vector<SoundRecipe>& Recipes() {
       {"yondu_whistle", "a rising two-tone whistle", YonduWhistle},
       {"portal_whoosh", "a rising hollow whoosh with a shimmer", PortalWhoosh},
       {"firework_burst", "a pop high up and a crackling shower of sparks", FireworkBurst},
+      {"rope_tie", "a short creak of fibres pulled tight", RopeTie},
+      {"rope_snap", "a sharp crack and a fraying rustle", RopeSnap},
   };
   return recipes;
 }

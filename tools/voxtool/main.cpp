@@ -1,11 +1,13 @@
 // voxtool: inspect and mesh .vox files from the command line; output is JSON on stdout.
-//   voxtool info FILE
+//   voxtool info [--import] FILE
 //   voxtool mesh FILE [--builder safe|normal|fast] [--parallel]
 //   voxtool fragments FILE [--out DIR] [--seed N] [--min R] [--max R]
 // `fragments` cuts each model into pre-cut fragments exactly as a voxel object without a
 // fragment file does when it loads (random radii in min..max, the game's random source seeded
 // with N before each model) and writes FILE's fragment files ("x.vox" -> "x_<model>.txt") into
 // DIR (default: beside FILE).
+// `info --import` reads FILE as players' own models are read (import mode): one merged model,
+// with what the import did (default palette, skipped chunks, frames, scaling) under "import".
 // A file the reader rejects prints the reader's message on stderr and exits with status 2.
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "vox/VoxExceptions.h"
+#include "vox/VoxImport.h"
 #include "vox/VoxReader.h"
 #include "voxel/MeshBuilder.h"
 #include "voxel/MeshBuilderParallel.h"
@@ -37,7 +40,7 @@ namespace {
 constexpr int kBadInput = 2;
 
 int Usage() {
-  std::cerr << "usage: voxtool info FILE\n"
+  std::cerr << "usage: voxtool info [--import] FILE\n"
                "       voxtool mesh FILE [--builder safe|normal|fast] [--parallel]\n"
                "       voxtool fragments FILE [--out DIR] [--seed N] [--min R] [--max R]\n";
   return kBadInput;
@@ -60,9 +63,20 @@ std::string Latin1ToUtf8(const std::string& s) {
 json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 json Name(const std::optional<std::string>& n) { return n ? json(Latin1ToUtf8(*n)) : json(nullptr); }
 
-int Info(const VoxReader::IVoxFile& file, const std::string& path) {
+int Info(const VoxReader::IVoxFile& file, const std::string& path, const VoxReader::ImportReport* report = nullptr) {
   json out;
   out["file"] = path;
+  if (report) {
+    out["import"] = {{"instances", report->instances},
+                     {"sceneSize", {report->sceneSize.x, report->sceneSize.y, report->sceneSize.z}},
+                     {"sourceVoxels", report->sourceVoxels},
+                     {"step", report->step},
+                     {"defaultPalette", report->defaultPalette},
+                     {"skippedChunks", report->skippedChunks},
+                     {"framesIgnored", report->framesIgnored},
+                     {"hiddenSkipped", report->hiddenSkipped},
+                     {"warnings", report->warnings}};
+  }
   out["version"] = file.VersionNumber();
   out["models"] = json::array();
   for (const auto& m : file.Models()) {
@@ -192,6 +206,11 @@ int Fragments(const VoxReader::IVoxFile& file, const std::string& path, const Fr
 int main(int argc, char** argv) {
   Engine::Log::SetConsoleEnabled(true);
   std::vector<std::string> args(argv + 1, argv + argc);
+  bool importMode = false;
+  if (args.size() >= 3 && args[0] == "info" && args[1] == "--import") {
+    importMode = true;
+    args.erase(args.begin() + 1);
+  }
   if (args.size() < 2) return Usage();
   const std::string command = args[0], path = args[1];
   std::string builder = "safe";
@@ -228,12 +247,14 @@ int main(int argc, char** argv) {
   if (command != "info" && command != "mesh" && command != "fragments") return Usage();
 
   VoxReader::VoxFilePtr file;
+  VoxReader::ImportReport report;
   try {
-    file = VoxReader::Read(path, false);
+    file = importMode ? VoxReader::Import::Read(path, &report) : VoxReader::Read(path, false);
   } catch (const VoxReader::VoxError& e) {
     std::cerr << e.what() << "\n";
     return kBadInput;
   }
+  if (importMode) return Info(*file, path, &report);
   if (command == "fragments") return Fragments(*file, path, frag);
   return command == "info" ? Info(*file, path) : Mesh(*file, path, builder, parallel);
 }

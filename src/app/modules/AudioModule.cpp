@@ -19,7 +19,11 @@ bool Start(const AppConfig& config) {
   Engine::AudioOpenOptions options;
   const char* wav = std::getenv("ORVIK_AUDIO_WAV");
   const char* mode = std::getenv("ORVIK_AUDIO");
-  if (config.headless && mode && std::string(mode) == "capture") {
+  if (config.headless && !config.audioCaptureFile.empty()) {
+    options.output = Engine::AudioOutput::Loopback;
+    options.paceWithFrames = true;
+    options.captureFile = config.audioCaptureFile;
+  } else if (config.headless && mode && std::string(mode) == "capture") {
     options.output = Engine::AudioOutput::Loopback;
     options.paceWithFrames = true;
     if (!config.outDir.empty()) options.captureFile = std::filesystem::path(config.outDir) / "audio.wav";

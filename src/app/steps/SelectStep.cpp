@@ -3,6 +3,7 @@
 #include "app/ScenarioSteps.h"
 #include "control/GameController.h"
 #include "catalogue/DataSandBox.h"
+#include "catalogue/UserModels.h"
 #include "engine/core/Log.h"
 #include "ui/ItemSlotUI.h"
 
@@ -20,6 +21,7 @@ ORVIK_SCENARIO_STEP(Select) {
     std::string error;
     auto data = Orvik::Data::SO::DataSandBox::Load(Orvik::Data::SO::DataSandBox::DefaultPath, error);
     if (!data) return "catalogue: " + error;
+    Orvik::Data::UserModels::Refresh(*data);  // the player's own models are entries too
     if (!data->FindItem(step["select"].get<std::string>()))
       return "no catalogue entry \"" + step["select"].get<std::string>() + "\"";
     return std::nullopt;
@@ -32,6 +34,7 @@ ORVIK_SCENARIO_STEP(Select) {
     }
     std::string error;
     auto data = Orvik::Data::SO::DataSandBox::Load(Orvik::Data::SO::DataSandBox::DefaultPath, error);
+    if (data) Orvik::Data::UserModels::Refresh(*data);
     auto entry = data ? data->FindItem(c.value.get<std::string>()) : nullptr;
     if (!entry) return;
     // A slot of its own stands in for the list's slot until the list panels exist.

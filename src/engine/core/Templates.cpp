@@ -17,6 +17,13 @@ std::map<std::string, Json>& Cache() {
   return cache;
 }
 
+// Templates made while the game runs (from files the player brought), by path; never cleared
+// with the file cache, since there is no file to read them back from.
+std::map<std::string, Json>& Defined() {
+  static std::map<std::string, Json> defined;
+  return defined;
+}
+
 const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
                                            "scale", "components", "children", "template", "persistent"};
 
@@ -206,6 +213,7 @@ std::string Templates::PathOf(const std::string& name) {
 
 const Json* Templates::Load(const std::string& name, std::string& error) {
   const std::string path = PathOf(name);
+  if (auto it = Defined().find(path); it != Defined().end()) return &it->second;
   auto& cache = Cache();
   if (auto it = cache.find(path); it != cache.end()) return &it->second;
   auto text = ReadAssetText(path, error);
@@ -223,6 +231,10 @@ const Json* Templates::Load(const std::string& name, std::string& error) {
 }
 
 void Templates::ClearCache() { Cache().clear(); }
+
+void Templates::Define(const std::string& name, Json description) { Defined()[PathOf(name)] = std::move(description); }
+
+void Templates::Undefine(const std::string& name) { Defined().erase(PathOf(name)); }
 
 namespace {
 

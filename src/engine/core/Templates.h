@@ -42,6 +42,11 @@ class Templates {
   // The parsed JSON of a template, cached by path.
   static const Json* Load(const std::string& name, std::string& error);
   static void ClearCache();
+
+  // A template made in memory, found by name before any file of that name; it stays until
+  // undefined or defined again.
+  static void Define(const std::string& name, Json description);
+  static void Undefine(const std::string& name);
 };
 
 }  // namespace Engine

@@ -193,7 +193,9 @@ void RenderSystem::PurgeMeshes() {
 }
 
 void RenderSystem::Render() {
-  if (drawOnlyShotFrames_ && pendingShots_.empty()) {
+  const bool requested = drawRequested_;
+  drawRequested_ = false;
+  if (drawOnlyShotFrames_ && pendingShots_.empty() && !requested) {
     stats_ = {};
     // The mesh cache still lets go of meshes that are gone, at the same pace.
     if (++frameCount_ % 120 == 0) PurgeMeshes();

@@ -84,6 +84,8 @@ class RenderSystem : public WorldSystem {
   // only when a screenshot wants it (RequestScreenshot, CaptureScreenshot) and every other
   // Render() draws nothing. Off by default; a window needs every frame.
   void SetDrawOnlyShotFrames(bool on) { drawOnlyShotFrames_ = on; }
+  // The next Render() draws even when only shot frames are drawn (a clip's frames).
+  void RequestDraw() { drawRequested_ = true; }
   // Frames really drawn into the frame since the renderer was made.
   int64_t framesDrawn() const { return framesDrawn_; }
   // Draws one camera now, into its target texture or the frame.
@@ -184,6 +186,7 @@ class RenderSystem : public WorldSystem {
   int frameCount_ = 0;
   int64_t framesDrawn_ = 0;
   bool drawOnlyShotFrames_ = false;
+  bool drawRequested_ = false;
   mutable int warnedSize_[2] = {0, 0};  // the last too-large size asked for, told once
 };
 

@@ -35,8 +35,16 @@ bool UiButton::Draw(UiDrawContext& ctx, const UiRect& rect) {
   UiImage::DrawSprite(ctx, icon, iconRect, Color(1, 1, 1, enabled ? 1.0f : 0.5f), true);
   UiText::DrawLabel(ctx, label, labelRect, fontSize, Color(textColor.r, textColor.g, textColor.b, textColor.a * (enabled ? 1.0f : 0.5f)),
                     UiTextAlign::Center, false);
-  if (pressed && enabled && ctx.ClickAllowed()) onClick.Invoke();
+  if (pressed && enabled && ctx.ClickAllowed()) {
+    AnyClicked().Invoke(*this);
+    onClick.Invoke();
+  }
   return true;
+}
+
+Event<UiButton&>& UiButton::AnyClicked() {
+  static Event<UiButton&> clicked;
+  return clicked;
 }
 
 ORVIK_REGISTER_COMPONENT(UiButton)

@@ -15,6 +15,8 @@ class UiButton : public UiElement {
   Color textColor{1, 1, 1, 1};
   UiSprite icon;
   Event<> onClick;
+  // Every button a finger clicks, before its own handlers run (session recording watches it).
+  static Event<UiButton&>& AnyClicked();
 
   static void DeclareFields(auto& f) {
     UiElement::DeclareFields(f);

@@ -2,7 +2,9 @@
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/JointBreakListener.h"
+#include "engine/physics/PointJoint.h"
 #include "engine/physics/SpringJoint.h"
+#include "engine/physics/TetherJoint.h"
 
 namespace PhysicsTests {
 
@@ -28,6 +30,27 @@ TEST_F(PhysicsTest, SpringJointWithoutSpringHoldsAtMaximumDistance) {
   EXPECT_NEAR(glm::length(ball->transform().position() - Vector3(0, 10, 0)), 1.0f, 0.01f);
   EXPECT_LT(glm::length(ball->velocity()), 0.05f);
   EXPECT_LT(loose->transform().position().y, 0.0f);  // an inert joint lets it fall
+}
+
+// A tether holds a heavy ball at its length from the world; within its length the ball falls
+// freely. A ball joint keeps a box's corner on its
+// point while the box turns about it.
+TEST_F(PhysicsTest, TetherHoldsAtItsLengthAndABallJointHoldsItsPoint) {
+  RigidBody* heavy = Ball("Heavy", Vector3(0, 9.5f, 0), 0.2f, 60.0f);
+  auto* t = heavy->gameObject()->AddComponent<TetherJoint>();
+  t->maxDistance = 2.0f;
+  t->SetAutoConfigureConnectedAnchor(false);
+  t->SetConnectedAnchor(Vector3(0, 10, 0));
+  RigidBody* box = DynamicBox("Box", Vector3(3, 9.5f, 0), Vector3(0.4f));
+  auto* p = box->gameObject()->AddComponent<PointJoint>();
+  p->SetAnchor(Vector3(0.2f, 0.2f, 0.2f));
+  box->SetAngularVelocity(Vector3(0, 0, 3));
+  Seconds(0.3f);
+  EXPECT_LT(heavy->transform().position().y, 9.4f) << "it falls inside the tether's length";
+  Seconds(4.0f);
+  EXPECT_NEAR(glm::length(heavy->transform().position() - Vector3(0, 10, 0)), 2.0f, 0.01f);
+  EXPECT_NEAR(glm::length(p->WorldAnchor() - Vector3(3.2f, 9.7f, 0.2f)), 0.0f, 0.005f);
+  EXPECT_GT(glm::length(box->transform().position() - Vector3(3, 9.5f, 0)), 0.1f) << "it swung about the point";
 }
 
 struct SpringCase {
