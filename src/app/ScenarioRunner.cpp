@@ -32,6 +32,7 @@
 #include "engine/core/World.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "services/HouseConsentProvider.h"
 
 namespace Orvik::App {
 
@@ -469,6 +470,13 @@ int ScenarioRunner::Execute(const Options& options) {
   // itself whether the tutorial showed.
   if (config_.headless && !isRecording_ && !Engine::Settings::HasKey(Orvik::Utils::KeyLocal::First_Tut))
     Engine::Settings::SetInt(Orvik::Utils::KeyLocal::First_Tut, 1);
+  // Likewise the consent question counts as answered and the house ads as switched off, or a
+  // script that boots the app would wait on the consent form or tap into an ad card.
+  if (config_.headless && !isRecording_) {
+    const std::string consent = Orvik::Controller::HouseConsentProvider::kStatusKey;
+    if (!Engine::Settings::HasKey(consent)) Engine::Settings::SetInt(consent, static_cast<int>(Orvik::Controller::ConsentStatus::Obtained));
+    if (!Engine::Settings::HasKey(Orvik::Utils::KeyLocal::Ads)) Engine::Settings::SetInt(Orvik::Utils::KeyLocal::Ads, 0);
+  }
   Engine::Random::InitState(config_.seed);
   // A headless run is a reproducible script: worker jobs finish at the first frame that asks.
   Engine::JobSystem::SetFrameExact(config_.headless);

@@ -64,6 +64,10 @@ Engine::Routine LoadingScene::Boot() {
   Engine::SceneManager::UnloadScene(currentScene);
 }
 
+namespace {
+constexpr const char* kBootOnlyServices = "ad_services";
+}  // namespace
+
 void LoadingScene::CreateServices() {
   std::string error;
   const auto text = Engine::ReadAssetText(Engine::SceneManager::PathOf(Orvik::Utils::SceneName::Loading), error);
@@ -80,6 +84,9 @@ void LoadingScene::CreateServices() {
     const std::string name = entry["template"].get<std::string>();
     const Engine::Json* t = Engine::Templates::Load(name, error);
     if (!t || !t->contains("persistent") || !(*t)["persistent"].is_boolean() || !(*t)["persistent"].get<bool>()) continue;
+    // The ads and the consent question belong to a real start: a run or test that opens a
+    // sandbox straight away would otherwise meet the consent form over its scene.
+    if (name == kBootOnlyServices) continue;
     const std::string root = t->contains("name") && (*t)["name"].is_string() ? (*t)["name"].get<std::string>() : name;
     if (persistent.Find(root)) continue;
     Engine::Templates::Instantiate(name);

@@ -24,6 +24,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
+#include "services/HouseConsentProvider.h"
 #include "ui/LoadingScene.h"
 #include "ui/MainMenuController.h"
 #include "ui/ModelIcon.h"
@@ -61,6 +62,11 @@ class SceneFlowTest : public ::testing::Test {
     World::Get().Reset();
     Templates::ClearCache();
     Settings::DeleteAll();
+    // A player who answered the consent question and switched the house ads off: the boot's
+    // own steps are what these tests watch, not the ads' cards over them.
+    Settings::SetInt(Orvik::Controller::HouseConsentProvider::kStatusKey,
+                     static_cast<int>(Orvik::Controller::ConsentStatus::Obtained));
+    Settings::SetInt(Orvik::Utils::KeyLocal::Ads, 0);
     Application::ClearQuit();
     TouchInput::Get().Install();
     TouchInput::Get().Clear();
