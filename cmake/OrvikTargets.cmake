@@ -37,10 +37,11 @@ if(ORVIK_PCH)
 endif()
 
 # Our own code gets the warning set; third-party headers come in as system includes.
-# orvik_target_defaults(target [test]): "test" for targets built on GoogleTest.
+# orvik_target_defaults(target [test|plain]): "test" for targets built on GoogleTest, "plain"
+# for one that links none of the libraries the headers come from (and so lacks their flags).
 function(orvik_target_defaults target)
   target_compile_options(${target} PRIVATE ${ORVIK_WARNINGS})
-  if(ORVIK_PCH)
+  if(ORVIK_PCH AND NOT ARGV1 STREQUAL "plain")
     if(ARGV1 STREQUAL "test")
       target_precompile_headers(${target} REUSE_FROM orvik_test_pch)
     else()
