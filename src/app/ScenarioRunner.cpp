@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ScenarioSteps.h"
+#include "common/KeyLocal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -286,6 +287,10 @@ int ScenarioRunner::Execute(const Options& options) {
   // Headless runs start from fresh stored settings of their own, so a run never depends on, or
   // changes, the player's.
   if (config_.headless && !std::getenv("ORVIK_DATA_DIR")) Engine::Settings::SetDirectory(outPath_ / kDataFolder);
+  // A script plays as a returning player: the first run's tutorial would cover the scene the
+  // script touches, so it counts as seen unless the store says otherwise.
+  if (config_.headless && !Engine::Settings::HasKey(Orvik::Utils::KeyLocal::First_Tut))
+    Engine::Settings::SetInt(Orvik::Utils::KeyLocal::First_Tut, 1);
   Engine::Random::InitState(config_.seed);
   // A headless run is a reproducible script: worker jobs finish at the first frame that asks.
   Engine::JobSystem::SetFrameExact(config_.headless);

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "control/GameController.h"
+#include "services/GameAds.h"
 #include "ui/ButtonUI.h"
 
 namespace Orvik::Controller {
@@ -200,6 +201,16 @@ void MainMenuController::OnClickHome() {
   if (popupSetting) popupSetting->gameObject()->SetActive(false);
   Engine::SceneManager::LoadSceneAsync(Orvik::Utils::SceneName::Menu);
   gameObject()->SetActive(false);
+}
+
+void MainMenuController::OnChooseMap(int id) {
+  Orvik::Controller::GameAds::ShowInterstitialAd();
+  auto data = GetDataSandBox();
+  if (!data || id < 0 || static_cast<size_t>(id) >= data->lstSceneSandBox.size()) return;
+  const std::string& scene = data->lstSceneSandBox[static_cast<size_t>(id)];
+  // The map already open stays as it is (reload is its own button).
+  if (scene == Engine::SceneManager::GetActiveScene().name()) return;
+  Engine::SceneManager::LoadSceneAsync(scene);
 }
 
 void MainMenuController::SetTimeScale() { Engine::Time::timeScale = TimeScale; }

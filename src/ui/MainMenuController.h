@@ -91,6 +91,10 @@ class MainMenuController : public SandboxMenu {
   void DeselectDeleteItem() override;
   bool IsAnyPopupOpen() const override;
 
+  // Loads map number `id` of the catalogue's sandbox maps (the map popup's cards); an id past
+  // the list loads nothing.
+  void OnChooseMap(int id);
+
   static void DeclareFields(auto& f) {
     f("TimeScale", &MainMenuController::TimeScale)("groupItemController", &MainMenuController::groupItemController)(
         "groupExtentController", &MainMenuController::groupExtentController)(

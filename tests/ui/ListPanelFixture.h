@@ -59,6 +59,7 @@ class ListPanelFixture : public ::testing::Test {
     World::Get().Reset();
     Templates::ClearCache();
     Settings::DeleteAll();
+    Settings::SetInt("first_tut", 1);  // a returning player: no tutorial over the lists
     TouchInput::Get().Install();
     TouchInput::Get().Clear();
     TouchInput::Get().SetScreenSize(kW, kH);

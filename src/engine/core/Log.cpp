@@ -1,8 +1,12 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/core/Time.h"
 
@@ -22,6 +26,25 @@ LogState& State() {
   return state;
 }
 const std::thread::id kMainThread = std::this_thread::get_id();
+
+// Plain storage with static lifetime: a signal handler may read it at any moment, even during
+// exit, so it has no constructor, no destructor and no lock on the reading side.
+struct RecentRing {
+  char text[Log::kRecentLines][Log::kRecentLineBytes];
+  uint16_t length[Log::kRecentLines];
+  std::atomic<uint64_t> written;  // lines ever written; slot = index % kRecentLines
+};
+RecentRing g_recent{};
+
+void Remember(LogLevel level, double t, const std::string& text) {
+  // Called under the log's mutex: one writer at a time.
+  const uint64_t n = g_recent.written.load(std::memory_order_relaxed);
+  const int slot = static_cast<int>(n % Log::kRecentLines);
+  const int len = std::snprintf(g_recent.text[slot], Log::kRecentLineBytes, "[%s %.3f] %s", LogLevelName(level), t,
+                                text.c_str());
+  g_recent.length[slot] = static_cast<uint16_t>(std::clamp(len, 0, Log::kRecentLineBytes - 1));
+  g_recent.written.store(n + 1, std::memory_order_release);
+}
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -43,6 +66,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.counts[static_cast<int>(level)]++;
+    Remember(level, t, entry.text);
     if (s.consoleEnabled && level >= s.consoleLevel) {
       std::fprintf(stderr, "[%s %.3f] %s\n", LogLevelName(level), t, entry.text.c_str());
     }
@@ -88,6 +112,27 @@ void Log::ResetCounts() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   s.counts = {};
+}
+
+std::vector<std::string> Log::RecentLines() {
+  std::lock_guard lock(State().mutex);
+  const uint64_t n = g_recent.written.load(std::memory_order_acquire);
+  std::vector<std::string> lines;
+  for (uint64_t i = n > kRecentLines ? n - kRecentLines : 0; i < n; ++i) {
+    const int slot = static_cast<int>(i % kRecentLines);
+    lines.emplace_back(g_recent.text[slot], g_recent.length[slot]);
+  }
+  return lines;
+}
+
+void Log::WriteRecentLines(int fd) {
+  const uint64_t n = g_recent.written.load(std::memory_order_acquire);
+  for (uint64_t i = n > kRecentLines ? n - kRecentLines : 0; i < n; ++i) {
+    const int slot = static_cast<int>(i % kRecentLines);
+    const size_t len = std::min<size_t>(g_recent.length[slot], kRecentLineBytes - 1);
+    if (len > 0 && ::write(fd, g_recent.text[slot], len) < 0) return;
+    if (::write(fd, "\n", 1) < 0) return;
+  }
 }
 
 LogCapture::LogCapture() {

@@ -51,6 +51,16 @@ class Log {
   static void SetConsoleEnabled(bool enabled);
   static std::array<int64_t, 4> Counts();
   static void ResetCounts();
+
+  // The last lines written, kept in fixed slots (each cut to kRecentLineBytes) so a crash
+  // handler can hand them on without allocating or locking.
+  static constexpr int kRecentLines = 200;
+  static constexpr int kRecentLineBytes = 240;
+  // Oldest first, as "[level time] text".
+  static std::vector<std::string> RecentLines();
+  // The same lines written to a file descriptor with write(2) only: safe in a signal handler.
+  // A line being written while the signal arrives may come out torn.
+  static void WriteRecentLines(int fd);
 };
 
 // Collects log entries while it lives; tests use it to check the fixed texts.

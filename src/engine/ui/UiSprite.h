@@ -11,7 +11,7 @@ class UiSprite {
  public:
   TexturePtr texture;
   std::string path;      // asset path, loaded on first use when no texture is set
-  bool flipY = false;    // render-texture pictures are stored bottom row first
+  bool flipY = false;    // bottom row first: render-texture pictures, and files once loaded
 
   // The texture to draw, or null (a missing file is logged once).
   Texture* Get();

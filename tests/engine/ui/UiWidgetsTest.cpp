@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "engine/ui/UiFixture.h"
 
 #include "app/ScenarioRunner.h"
@@ -308,4 +310,27 @@ TEST_F(UiFixture, ALabelLongerThanItsBoxShrinksToFit) {
   EXPECT_GT(wide.maxX - wide.minX, 120) << "at full size the label is longer than the box";
   EXPECT_LT(narrow.maxY - narrow.minY, wide.maxY - wide.minY) << "set smaller, not cut";
   EXPECT_GT(narrow.maxX - narrow.minX, (wide.maxX - wide.minX) / 4) << "and still fills most of its box";
+}
+
+// A picture file shows the right way up: red at the top of the file is at the top on screen.
+TEST_F(UiFixture, PictureFilesShowTheRightWayUp) {
+  std::vector<uint8_t> rgba(8 * 8 * 4, 255);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = &rgba[static_cast<size_t>(y * 8 + x) * 4];
+      p[0] = y < 4 ? 255 : 0;  // the file's first rows are its top
+      p[1] = 0;
+      p[2] = y < 4 ? 0 : 255;
+    }
+  const auto file = std::filesystem::temp_directory_path() / ("orvik-ui-updown-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(RenderSystem::WritePng(file, 8, 8, rgba));
+  auto* img = Add<UiImage>("Picture", {0, 0}, {240, 240});
+  img->sprite.path = file.string();
+  Frame();
+  const Rgb top = At(Screen({0, 80})), bottom = At(Screen({0, -80}));
+  EXPECT_GT(top.r, 200);
+  EXPECT_LT(top.b, 40);
+  EXPECT_GT(bottom.b, 200);
+  EXPECT_LT(bottom.r, 40);
+  std::filesystem::remove(file);
 }
