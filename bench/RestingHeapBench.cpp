@@ -1,5 +1,5 @@
 // What a heap of fragments costs once it has come to rest: three voxel walls knocked to pieces
-// (some 300 fragments, kept), then 8 s (60 frames a second) for what fell to settle at the
+// (some 110 fragments, kept), then 8 s (60 frames a second) for what fell to settle at the
 // walls' feet. Timed: the next 120 frames (World::Step, no rendering), one job worker. Bodies at
 // rest are put to sleep by Bullet island by island, so the quiet frames should cost little;
 // one body woken at every step keeps its whole island (every body touching it, and what those
