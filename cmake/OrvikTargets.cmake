@@ -23,7 +23,15 @@ endif()
 # hundred files was most of a build's time. A target whose flags or definitions stray from
 # the header's own makes the compiler refuse the header (-Winvalid-pch, an error here), so the
 # loss cannot go unnoticed. ORVIK_PCH=OFF builds without them, which shows a missing include.
-option(ORVIK_PCH "Compile with the shared precompiled headers" ON)
+# On by default for unoptimised builds (debug, asan: what CI builds) only: with -O2, GCC 12's
+# false array-bounds warnings on inlined std::string code fire through the header in files
+# that compile clean without it.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(orvik_pch_default ON)
+else()
+  set(orvik_pch_default OFF)
+endif()
+option(ORVIK_PCH "Compile with the shared precompiled headers" ${orvik_pch_default})
 set(ORVIK_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 function(orvik_pch_target name header)
   add_library(${name} OBJECT ${ORVIK_PCH_DIR}/Empty.cpp)
