@@ -111,4 +111,17 @@ class ServicesFixture : public ::testing::Test {
   }
 };
 
+// The renderer is a world system: it goes before the world and the context do, once at the end
+// of the run, rather than among the exit-time destructors, after the world.
+class ServicesEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    World::Get().Reset();
+    UiSystem::Get().Shutdown();
+    ServicesFixture::renderer.reset();
+    ServicesFixture::context.reset();
+  }
+};
+inline ::testing::Environment* const kServicesEnvironment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
+
 }  // namespace ServicesTest

@@ -105,7 +105,11 @@ void BodyBuilder::Build(RigidBody& b) {
     rb->setMassProps(0, btVector3(0, 0, 0));
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb->setCollisionFlags(flags);
-    rb->forceActivationState(DISABLE_DEACTIVATION);
+    // Not DISABLE_DEACTIVATION: Bullet wakes every body touching an awake kinematic one at each
+    // step, so a still wall or machine would keep the pile at its foot (and all that pile
+    // touches) simulated for ever. A kinematic body sleeps like any other once it stops, and
+    // the world wakes it whenever it is moved.
+    if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
     linVel = btVector3(0, 0, 0);
   } else {
     rb->setMassProps(b.mass_, ToBt(inertia));

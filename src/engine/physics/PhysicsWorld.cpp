@@ -646,6 +646,7 @@ void PhysicsWorld::Sync(bool forStep) {
         btRigidBody* rb = b->body_.get();
         if (b->isKinematic_) {
           rb->setWorldTransform(pose);  // swept from the last pose: it pushes what it meets
+          rb->activate(true);
         } else {
           rb->setCenterOfMassTransform(pose);
           rb->activate(true);
@@ -662,6 +663,7 @@ void PhysicsWorld::Sync(bool forStep) {
       b->hasMoveTarget_ = false;
       b->movedThisStep_ = true;
       b->body_->setWorldTransform(ToBt(b->movePosition_ + b->moveRotation_ * b->comOffset_, b->moveRotation_));
+      b->body_->activate(true);
     }
   }
   if (forStep)

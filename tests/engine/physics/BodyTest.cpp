@@ -98,6 +98,36 @@ TEST_F(PhysicsTest, RestingBodyFallsAsleepAndForcesWakeIt) {
   EXPECT_FALSE(rb->IsSleeping());
 }
 
+// Bodies resting against a kinematic body that stands still fall asleep, and so does what only
+// touches them; the kinematic body moved, whether by its transform or by MovePosition, wakes
+// what it meets and pushes it.
+TEST_F(PhysicsTest, AStillKinematicBodyLetsWhatLeansOnItSleepAndWakesItWhenMoved) {
+  for (const bool byMovePosition : {false, true}) {
+    SCOPED_TRACE(byMovePosition ? "MovePosition" : "transform");
+    Floor();
+    RigidBody* wall = DynamicBox("Wall", Vector3(0, 1, 0), Vector3(1, 2, 1));
+    wall->SetKinematic(true);
+    RigidBody* leaning = DynamicBox("Leaning", Vector3(1.0f, 0.5f, 0));
+    RigidBody* onTop = DynamicBox("OnTop", Vector3(1.0f, 1.5f, 0));
+    RigidBody* beside = DynamicBox("Beside", Vector3(2.0f, 0.5f, 0));
+    Seconds(5.0f);
+    for (RigidBody* b : {leaning, onTop, beside}) EXPECT_TRUE(b->IsSleeping()) << b->gameObject()->name();
+    const float x = leaning->position().x;
+    for (int i = 1; i <= 10; ++i) {
+      const Vector3 to(0.03f * static_cast<float>(i), 1, 0);
+      if (byMovePosition) {
+        wall->MovePosition(to);
+      } else {
+        wall->transform().SetPosition(to);
+      }
+      Steps(1);
+    }
+    EXPECT_FALSE(leaning->IsSleeping());
+    EXPECT_GT(leaning->position().x, x + 0.1f) << "pushed";
+    World::Get().Reset();
+  }
+}
+
 struct ForceModeCase {
   ForceMode mode;
   float expectedDeltaV;  // for an argument of 10 on a 2 kg body over one 0.02 s step

@@ -1,0 +1,1 @@
+// A precompiled header needs a target to build it in; this is its only source.
