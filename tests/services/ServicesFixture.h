@@ -22,6 +22,7 @@
 #include "services/HouseAdsProvider.h"
 #include "services/HouseConsentProvider.h"
 #include "services/UMP.h"
+#include "support/HeadlessInterface.h"
 
 namespace ServicesTest {
 
@@ -34,31 +35,18 @@ using Orvik::Controller::UMP;
 
 class ServicesFixture : public ::testing::Test {
  public:
-  static constexpr int kW = 960, kH = 540;
-  static inline std::unique_ptr<HeadlessContext> context;
-  static inline std::unique_ptr<RenderSystem> renderer;
+  static constexpr int kW = TestSupport::HeadlessInterface::kW, kH = TestSupport::HeadlessInterface::kH;
+  static inline RenderSystem* renderer = nullptr;
 
   static void SetUpTestSuite() {
-    if (context) return;
-    context = HeadlessContext::Create();
-    ASSERT_TRUE(context) << "no EGL surfaceless GLES 3 context";
-    renderer = RenderSystem::Create(kW, kH);
-    ASSERT_TRUE(renderer);
-    renderer->SetDrawOnlyShotFrames(true);
+    renderer = TestSupport::HeadlessInterface::Renderer();
+    ASSERT_TRUE(renderer) << "no EGL surfaceless GLES 3 context";
   }
-  // One context for the whole run: the interface's GL objects belong to the first one.
-  static void TearDownTestSuite() { World::Get().Reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(renderer);
-    World::Get().Reset();
+    TestSupport::HeadlessInterface::FreshStart();
     Time::timeScale = 1.0f;  // (the clocks run on: the renderer and the interface count frames)
-    Templates::ClearCache();
-    Settings::DeleteAll();
-    TouchInput::Get().Install();
-    TouchInput::Get().Clear();
-    TouchInput::Get().SetScreenSize(kW, kH);
-    UiSystem::Get().Install();
   }
   void TearDown() override {
     World::Get().Reset();
@@ -110,18 +98,5 @@ class ServicesFixture : public ::testing::Test {
     return ads;
   }
 };
-
-// The renderer is a world system: it goes before the world and the context do, once at the end
-// of the run, rather than among the exit-time destructors, after the world.
-class ServicesEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    World::Get().Reset();
-    UiSystem::Get().Shutdown();
-    ServicesFixture::renderer.reset();
-    ServicesFixture::context.reset();
-  }
-};
-inline ::testing::Environment* const kServicesEnvironment = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
 
 }  // namespace ServicesTest

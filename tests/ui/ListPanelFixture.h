@@ -21,6 +21,7 @@
 #include "ui/GroupItemController.h"
 #include "ui/MainMenuController.h"
 #include "ui/ModelIcon.h"
+#include "support/HeadlessInterface.h"
 
 namespace ListPanelsTest {
 
@@ -33,37 +34,18 @@ using Orvik::UI::ItemSlotUI;
 
 class ListPanelFixture : public ::testing::Test {
  public:
-  static constexpr int kW = 960, kH = 540;
-  static inline std::unique_ptr<HeadlessContext> context;
-  static inline std::unique_ptr<RenderSystem> renderer;
+  static constexpr int kW = TestSupport::HeadlessInterface::kW, kH = TestSupport::HeadlessInterface::kH;
+  static inline RenderSystem* renderer = nullptr;
 
   static void SetUpTestSuite() {
-    if (context) return;
-    context = HeadlessContext::Create();
-    ASSERT_TRUE(context) << "no EGL surfaceless GLES 3 context";
-    renderer = RenderSystem::Create(kW, kH);
-    ASSERT_TRUE(renderer);
-    // These tests look at the interface's state, never at the frame: frames go undrawn.
-    renderer->SetDrawOnlyShotFrames(true);
-  }
-
-  static void TearDownTestSuite() {
-    World::Get().Reset();
-    Orvik::UI::ModelIcon::Clear();  // the icons' targets go while their context is alive
-    renderer.reset();
-    context.reset();
+    renderer = TestSupport::HeadlessInterface::Renderer();
+    ASSERT_TRUE(renderer) << "no EGL surfaceless GLES 3 context";
   }
 
   void SetUp() override {
     ASSERT_TRUE(renderer);
-    World::Get().Reset();
-    Templates::ClearCache();
-    Settings::DeleteAll();
+    TestSupport::HeadlessInterface::FreshStart();
     Settings::SetInt("first_tut", 1);  // a returning player: no tutorial over the lists
-    TouchInput::Get().Install();
-    TouchInput::Get().Clear();
-    TouchInput::Get().SetScreenSize(kW, kH);
-    UiSystem::Get().Install();
     ASSERT_NE(SceneManager::LoadScene("SandboxScene"), nullptr);
     Frames(20);  // starts, the doll list slides open
     gc = GameController::Get();

@@ -25,6 +25,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "services/HouseConsentProvider.h"
+#include "support/HeadlessInterface.h"
 #include "ui/LoadingScene.h"
 #include "ui/MainMenuController.h"
 #include "ui/ModelIcon.h"
@@ -39,39 +40,22 @@ using Orvik::Utils::SceneName;
 
 class SceneFlowTest : public ::testing::Test {
  public:
-  static constexpr int kW = 960, kH = 540;
-  static inline std::unique_ptr<HeadlessContext> context;
-  static inline std::unique_ptr<RenderSystem> renderer;
+  static constexpr int kW = TestSupport::HeadlessInterface::kW, kH = TestSupport::HeadlessInterface::kH;
+  static inline RenderSystem* renderer = nullptr;
 
   static void SetUpTestSuite() {
-    context = HeadlessContext::Create();
-    ASSERT_TRUE(context) << "no EGL surfaceless GLES 3 context";
-    renderer = RenderSystem::Create(kW, kH);
-    ASSERT_TRUE(renderer);
-    renderer->SetDrawOnlyShotFrames(true);
-  }
-  static void TearDownTestSuite() {
-    World::Get().Reset();
-    Orvik::UI::ModelIcon::Clear();
-    UiSystem::Get().Shutdown();  // its GL objects belong to this suite's context
-    renderer.reset();
-    context.reset();
+    renderer = TestSupport::HeadlessInterface::Renderer();
+    ASSERT_TRUE(renderer) << "no EGL surfaceless GLES 3 context";
   }
   void SetUp() override {
     ASSERT_TRUE(renderer);
-    World::Get().Reset();
-    Templates::ClearCache();
-    Settings::DeleteAll();
+    TestSupport::HeadlessInterface::FreshStart();
     // A player who answered the consent question and switched the house ads off: the boot's
     // own steps are what these tests watch, not the ads' cards over them.
     Settings::SetInt(Orvik::Controller::HouseConsentProvider::kStatusKey,
                      static_cast<int>(Orvik::Controller::ConsentStatus::Obtained));
     Settings::SetInt(Orvik::Utils::KeyLocal::Ads, 0);
     Application::ClearQuit();
-    TouchInput::Get().Install();
-    TouchInput::Get().Clear();
-    TouchInput::Get().SetScreenSize(kW, kH);
-    UiSystem::Get().Install();
   }
   void TearDown() override {
     World::Get().Reset();
