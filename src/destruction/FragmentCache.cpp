@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "destruction/FragmentCutter.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 namespace VoxelDestruction {
@@ -72,30 +73,6 @@ bool Fresh(const fs::path& cache, const fs::path& model) {
   return !a && !b && c >= m;
 }
 
-bool WriteAtomically(const fs::path& target, const std::string& text, std::string& error) {
-  const fs::path tmp = target.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot open " + tmp.string();
-      return false;
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    error = "cannot replace " + target.string();
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -119,7 +96,7 @@ FragmentFile::Fragments FragmentCache::Get(const fs::path& model, const VoxelDat
   }
   if (source) *source = Source::Cut;
   std::string error;
-  if (!WriteAtomically(cache, FragmentFile::Format(fragments), error)) {
+  if (!Engine::WriteFileAtomic(cache, FragmentFile::Format(fragments), error)) {
     Engine::Log::Warning(fmt::format("Fragment file {} not kept: {}", cache.string(), error));
   }
   return fragments;

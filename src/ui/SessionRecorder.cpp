@@ -1,16 +1,12 @@
 #include "ui/SessionRecorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 
 #include "common/BuildInfo.h"
 #include "control/GameController.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -42,18 +38,6 @@ const char* KindKey(int kind) {
   }
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -257,36 +241,7 @@ std::filesystem::path SessionRecorder::NewFilePath() {
 }
 
 bool SessionRecorder::WriteAtomically(const std::filesystem::path& file, const json& scenario, std::string& error) {
-  const std::string text = scenario.dump(1) + "\n";
-  std::error_code ec;
-  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::filesystem::create_directories(dir, ec);
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  const std::string writeError = ok ? std::string() : std::strerror(errno);
-  ::close(fd);
-  if (!ok) {
-    std::filesystem::remove(tmp, ec);
-    error = "cannot write " + tmp.string() + ": " + writeError;
-    return false;
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    error = "cannot replace " + file.string() + ": " + std::strerror(errno);
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  return Engine::WriteFileAtomic(file, scenario.dump(1) + "\n", error);
 }
 
 }  // namespace Orvik::UI
