@@ -24,6 +24,7 @@
 #include "ragdoll/RagdollController.h"
 #include "ragdoll/RagdollEquipment.h"
 #include "ragdoll/ActionDragDoll.h"
+#include "BenchWorld.h"
 
 namespace {
 
@@ -45,14 +46,7 @@ void BM_DollsFighting(benchmark::State& state) {
   int64_t sliceFrames[6] = {0, 0, 0, 0, 0, 0};
   for (auto _ : state) {
     state.PauseTiming();
-    w.Reset();
-    Physics::ResetSettings();
-    Time::timeScale = 1.5f;
-    GameObject* floor = GameObject::Create("Floor");
-    floor->SetLayer(6);
-    floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-    Templates::Instantiate("services");
+    Bench::Room(1.5f);
     const char* looks[] = {"Doll_red", "Doll_blue", "Doll_green"};
     std::vector<Orvik::Controller::RagdollController*> list;
     armed = 0;

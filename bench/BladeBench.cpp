@@ -35,6 +35,7 @@
 #include "ragdoll/ActionDragDoll.h"
 #include "ragdoll/ActionRagdollDamageReciver.h"
 #include "ragdoll/RagdollController.h"
+#include "BenchWorld.h"
 
 namespace {
 
@@ -95,14 +96,7 @@ void BM_DollsCutBySpinningBlades(benchmark::State& state) {
   const int workers = JobSystem::Get().WorkerCount();
   JobSystem::Get().SetWorkerCount(1);
   World& w = World::Get();
-  w.Reset();
-  Physics::ResetSettings();
-  Time::timeScale = 1.5f;
-  GameObject* floor = GameObject::Create("Floor");
-  floor->SetLayer(6);
-  floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-  floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-  Templates::Instantiate("services");
+  Bench::Room(1.5f);
 
   // The fragments: walls knocked to pieces away from the dolls, kept until the end.
   std::vector<VoxelDestruction::VoxelObject*> walls;

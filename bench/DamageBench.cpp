@@ -26,6 +26,7 @@
 #include "ragdoll/ActionRagdollDamageReciver.h"
 #include "ragdoll/DraggerDoll.h"
 #include "ragdoll/RagdollAttachBone.h"
+#include "BenchWorld.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ void BM_DollHit(benchmark::State& state) {
   const int workers = JobSystem::Get().WorkerCount();
   JobSystem::Get().SetWorkerCount(1);
   World& w = World::Get();
-  w.Reset();
-  Physics::ResetSettings();
-  Time::timeScale = 1.5f;
-  GameObject* floor = GameObject::Create("Floor");
-  floor->SetLayer(6);
-  floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-  floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
+  GameObject* floor = Bench::Room(1.5f, false);
   std::vector<GameObject*> keep = {floor, Templates::Instantiate("services"), Templates::Instantiate("sound_manager")};
 
   Doll d = Spawn();

@@ -19,6 +19,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ragdoll/HumanBones.h"
 #include "engine/ragdoll/RagdollAnimator.h"
+#include "BenchWorld.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ void BM_DollsStanding(benchmark::State& state) {
   const int workers = JobSystem::Get().WorkerCount();
   JobSystem::Get().SetWorkerCount(1);
   World& w = World::Get();
-  w.Reset();
-  Physics::ResetSettings();
-  Time::timeScale = 1.5f;
-  GameObject* floor = GameObject::Create("Floor");
-  floor->SetLayer(6);
-  floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-  floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-  Templates::Instantiate("services");
+  Bench::Room(1.5f);
   const char* looks[] = {"Doll_red", "Doll_blue", "Doll_green"};
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(dolls))));
   std::vector<RagdollAnimator*> ragdolls;

@@ -21,6 +21,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "items/ExplosiveAction.h"
+#include "BenchWorld.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The scene with `dolls` dolls, settled; returns the barrels in chain order.
 std::vector<ExplosiveAction*> BuildScene(int dolls) {
   World& w = World::Get();
-  w.Reset();
-  Physics::ResetSettings();
-  Time::timeScale = 1.5f;
-  GameObject* floor = GameObject::Create("Floor");
-  floor->SetLayer(6);
-  floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-  floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-  Templates::Instantiate("services");
+  Bench::Room(1.5f);
   Templates::Instantiate("sound_manager");
   const char* looks[] = {"Doll_red", "Doll_blue", "Doll_green"};
   for (int i = 0; i < dolls; ++i)

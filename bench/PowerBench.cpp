@@ -17,6 +17,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/ragdoll/RagdollAnimator.h"
+#include "BenchWorld.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 void BuildScene(int dolls) {
   World& w = World::Get();
-  w.Reset();
-  Physics::ResetSettings();
-  Time::timeScale = 1.0f;
-  GameObject* floor = GameObject::Create("Floor");
-  floor->SetLayer(6);
-  floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-  floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-  Templates::Instantiate("services");
+  Bench::Room(1.0f);
   const char* looks[] = {"Doll_red", "Doll_blue", "Doll_green"};
   // A ring of dolls round the centre, all inside the volumes of both powers.
   for (int i = 0; i < dolls; ++i) {

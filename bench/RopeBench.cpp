@@ -22,6 +22,7 @@
 #include "engine/physics/RigidBody.h"
 #include "items/Rope.h"
 #include "ragdoll/RagdollController.h"
+#include "BenchWorld.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ using Orvik::Action::Rope;
 using Orvik::Action::RopeAnchor;
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-void Room() {
-  World& w = World::Get();
-  w.Reset();
-  Physics::ResetSettings();
-  Time::timeScale = 1.0f;
-  GameObject* floor = GameObject::Create("Floor");
-  floor->SetLayer(6);
-  floor->transform().SetPosition(Vector3(0, -0.5f, 0));
-  floor->AddComponent<BoxCollider>()->SetSize(Vector3(200, 1, 200));
-  Templates::Instantiate("services");
-}
 
 RigidBody* Bone(GameObject* doll, const char* name) {
   for (auto* b : doll->GetComponentsInChildren<RigidBody>())
@@ -87,7 +76,7 @@ void BM_RopeDollHanging(benchmark::State& state) {
   const int frames = 60 * 300;
   for (auto _ : state) {
     state.PauseTiming();
-    Room();
+    Bench::Room(1.0f);
     Hung h = HangDoll(0);
     firstSecond = lastSecond = gap = lastMinuteGap = 0;
     if (state.range(0) == 0)
@@ -123,7 +112,7 @@ void BM_FiveRopesThreeDolls(benchmark::State& state) {
   int64_t n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Room();
+    Bench::Room(1.0f);
     for (float x : {-3.0f, 0.0f, 3.0f}) HangDoll(x);
     GameObject* crate = Templates::Instantiate("crate", nullptr, Vector3(6, 1.5f, 0), IdentityRotation());
     Templates::Instantiate("rope")->GetComponent<Rope>()->Tie(

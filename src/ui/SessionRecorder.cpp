@@ -84,25 +84,22 @@ void SessionRecorder::Begin(const Session& session) {
   recording_ = true;
   entries_.clear();
   entries_.reserve(4096);
-  scratch_.clear();
-  frameStart_ = Engine::Time::time();
-  frame_ = 0;
-  lastSelected_ = lastCreated_ = nullptr;
-  createdCount_ = 0;
-  // What the scene started with is not something the player did.
-  Checkpoints(scratch_);
-  scratch_.clear();
-  Subscribe();
+  StartCounting();
 }
 
 void SessionRecorder::BeginWatch() {
   Install();
   watching_ = true;
   watched_.clear();
+  StartCounting();
+}
+
+void SessionRecorder::StartCounting() {
   frameStart_ = Engine::Time::time();
   frame_ = 0;
   lastSelected_ = lastCreated_ = nullptr;
   createdCount_ = 0;
+  // What the scene started with is not something the player did.
   Checkpoints(scratch_);
   scratch_.clear();
   Subscribe();

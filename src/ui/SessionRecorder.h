@@ -105,6 +105,9 @@ class SessionRecorder : public Engine::WorldSystem {
   };
 
   void Install();
+  // Frames and game time count from now; the scene's own selection and objects are taken in
+  // as they stand, and presses are listened for.
+  void StartCounting();
   void Subscribe();
   void Unsubscribe();
   // Adds this frame's checkpoints (clicks, selection, placed items) to `out`.
